@@ -1,0 +1,279 @@
+#include "database/catalog.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "database/record_stream.h"
+
+namespace tessel {
+
+void TCatalogVarData::Set(uint8_t kind, void* data, int32_t size) {
+  Kind = kind;
+  Data = data;
+  Size = size;
+}
+
+void TCatalogVarData::SetInteger(int32_t& field, int32_t defaultValue) {
+  Set(fkInteger, &field, 0);
+  DefaultInt = defaultValue;
+}
+
+void TCatalogVarData::SetByte(uint8_t& field, uint8_t defaultValue) {
+  Set(fkByte, &field, 1);
+  DefaultByte = defaultValue;
+}
+
+void TCatalogVarData::SetDouble(double& field, double defaultValue) {
+  Set(fkDouble, &field, 8);
+  DefaultDouble = defaultValue;
+}
+
+void TCatalogVarData::SetString(std::string& field, bool omitEmpty) {
+  Set(fkString, &field, 0);
+  OmitEmpty = omitEmpty;
+}
+
+void TCatalogVarData::SetFixed(void* field, int32_t size) {
+  Set(fkFixedBlock, field, size);
+  DefaultInt = INT32_MAX;
+}
+
+void TCatalogVarData::SetDynamic(std::vector<uint8_t>& block, int32_t saveSize) {
+  Set(fkDynamicBlock, &block, saveSize < 0 ? 0 : saveSize);
+  DefaultInt = INT32_MAX;
+}
+
+void TCatalogVarData::SetCatalog(TCatalog& catalog) {
+  Set(fkCatalog, &catalog, 0);
+  DefaultInt = INT32_MAX;
+}
+
+void TCatalogVarData::SetRecord(TCatalogBaseItem& record) {
+  Set(fkRecord, &record, 0);
+  DefaultInt = INT32_MAX;
+}
+
+const char* TFieldIndex::NameOf(int32_t id) const {
+  auto it = std::lower_bound(names_.begin(), names_.end(), id,
+                             [](const TName& n, int32_t key) { return n.Id < key; });
+  return it != names_.end() && it->Id == id ? it->Name : nullptr;
+}
+
+std::vector<int32_t> TCatalogBaseItem::SaveIds() const {
+  std::vector<int32_t> ids;
+  if (const TFieldIndex* index = Fields()) {
+    for (const auto& n : index->Names()) ids.push_back(n.Id);
+  } else {
+    for (int32_t id = 1; id <= 999; ++id) ids.push_back(id);
+  }
+  return ids;
+}
+
+void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
+  Clear();
+  TMemoryStream scratch;
+  source.SaveToStream(scratch);
+  scratch.SetPosition(0);
+  LoadFromStream(scratch);
+}
+
+void TCatalogBaseItem::LoadFromStream(TStream& stream) {
+  Clear();
+  TCatalogVarData v;
+  for (;;) {
+    const int32_t id = ReadVarInt(stream);
+    if (id == 0) return;
+    const int32_t length = ReadVarInt(stream);
+    v.Kind = fkNone;
+    DefineField(id, v, true);
+    const int64_t start = stream.Position();
+    switch (v.Kind) {
+      case fkInteger:
+        // The varint is read whatever the length field says; the seek below then puts the
+        // stream where the length says the chunk ends.
+        v.Int() = ReadVarInt(stream);
+        break;
+      case fkFixedBlock:
+      case fkByte:
+      case fkDouble:
+        if (length == v.Size) stream.ReadBuffer(v.Data, static_cast<size_t>(v.Size));
+        break;
+      case fkDynamicBlock: {
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
+        std::vector<uint8_t>& block = v.Block();
+        block.assign(static_cast<size_t>(length), 0);
+        stream.ReadBuffer(block.data(), block.size());
+        break;
+      }
+      case fkString: {
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
+        std::string& text = v.String();
+        text.assign(static_cast<size_t>(length), '\0');
+        stream.ReadBuffer(text.data(), text.size());
+        break;
+      }
+      case fkCatalog:
+        v.Catalog().LoadFromStream(stream);
+        break;
+      case fkRecord:
+        v.Record().LoadFromStream(stream);
+        break;
+      default:
+        break;
+    }
+    // The length is unsigned on disk; read as 32 bits it may look negative.
+    stream.SetPosition(start + static_cast<uint32_t>(length));
+  }
+}
+
+void TCatalogBaseItem::SaveToStream(TStream& stream) {
+  TCatalogVarData v;
+  for (const int32_t id : SaveIds()) {
+    v.Kind = fkNone;
+    DefineField(id, v, false);
+    switch (v.Kind) {
+      case fkNone:
+        continue;
+      case fkInteger:
+        if (v.Int() == v.DefaultInt) continue;
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, v.Int(), true);
+        break;
+      case fkByte:
+        if (v.Byte() == v.DefaultByte) continue;
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, 1);
+        stream.WriteByte(v.Byte());
+        break;
+      case fkDouble:
+        if (std::memcmp(&v.Double(), &v.DefaultDouble, 8) == 0) continue;
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, 8);
+        stream.WriteBuffer(v.Data, 8);
+        break;
+      case fkString:
+        if (v.OmitEmpty && v.String().empty()) continue;
+        WriteVarInt(stream, id);
+        WriteVarString(stream, v.String());
+        break;
+      case fkFixedBlock:
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, v.Size);
+        stream.WriteBuffer(v.Data, static_cast<size_t>(v.Size));
+        break;
+      case fkDynamicBlock: {
+        // The size comes from the record's count field; a block that holds less (a damaged
+        // file) is padded with zeros rather than read past its end.
+        const std::vector<uint8_t>& block = v.Block();
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, v.Size);
+        const size_t have = std::min(block.size(), static_cast<size_t>(v.Size));
+        stream.WriteBuffer(block.data(), have);
+        for (size_t i = have; i < static_cast<size_t>(v.Size); ++i) stream.WriteByte(0);
+        break;
+      }
+      case fkCatalog:
+      case fkRecord: {
+        TMemoryStream scratch;
+        if (v.Kind == fkCatalog)
+          v.Catalog().SaveToStream(scratch);
+        else
+          v.Record().SaveToStream(scratch);
+        WriteVarInt(stream, id);
+        WriteVarInt(stream, static_cast<int32_t>(scratch.Size()));
+        stream.WriteBuffer(scratch.Data(), static_cast<size_t>(scratch.Size()));
+        break;
+      }
+      default:
+        continue;
+    }
+  }
+  WriteVarInt(stream, 0);
+}
+
+TCatalogItem* TCatalog::ItemAt(int32_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return Items[static_cast<size_t>(index)].get();
+}
+
+TCatalogItem* TCatalog::Find(int32_t id) const {
+  if (!Items.empty() && id > Items.back()->Id) return nullptr;
+  if (id >= 1 && id <= Count() && Items[static_cast<size_t>(id - 1)]->Id == id)
+    return Items[static_cast<size_t>(id - 1)].get();
+  // Items are sorted and unique, so a binary search finds what the linear scan would.
+  auto it = std::lower_bound(Items.begin(), Items.end(), id,
+                             [](const std::unique_ptr<TCatalogItem>& item, int32_t key) {
+                               return item->Id < key;
+                             });
+  return it != Items.end() && (*it)->Id == id ? it->get() : nullptr;
+}
+
+TCatalogItem* TCatalog::FindOrAdd(int32_t id) {
+  if (Items.empty() || id > Items.back()->Id) {
+    Items.push_back(ItemClass(id));
+    return Items.back().get();
+  }
+  auto it = std::lower_bound(Items.begin(), Items.end(), id,
+                             [](const std::unique_ptr<TCatalogItem>& item, int32_t key) {
+                               return item->Id < key;
+                             });
+  if ((*it)->Id == id) return it->get();
+  return Items.insert(it, ItemClass(id))->get();
+}
+
+TCatalogItem* TCatalog::Append() {
+  const int32_t id = Items.empty() ? 1 : Items.back()->Id + 1;
+  Items.push_back(ItemClass(id));
+  return Items.back().get();
+}
+
+void TCatalog::Delete(int32_t id) {
+  auto it = std::find_if(Items.begin(), Items.end(),
+                         [id](const std::unique_ptr<TCatalogItem>& item) { return item->Id == id; });
+  if (it == Items.end()) return;
+  it = Items.erase(it);
+  for (; it != Items.end(); ++it) (*it)->SetId((*it)->Id - 1);
+}
+
+void TCatalog::ResetCount(int32_t count) {
+  Clear();
+  for (int32_t id = 1; id <= count; ++id) FindOrAdd(id);
+}
+
+void TCatalog::LoadItemFromStream(int32_t index, TStream& stream) {
+  if (TCatalogItem* item = ItemAt(index)) item->LoadFromStream(stream);
+}
+
+void TCatalog::SaveItemToStream(int32_t index, TStream& stream) {
+  if (TCatalogItem* item = ItemAt(index)) item->SaveToStream(stream);
+}
+
+void TCatalog::Assign(const TCatalog& source) {
+  Clear();
+  for (const auto& item : source.Items) FindOrAdd(item->Id)->Assign(*item);
+}
+
+void TCatalog::LoadFromStream(TStream& stream) {
+  try {
+    Clear();
+    // Each item takes at least two bytes (its id and a terminator), which bounds the count.
+    const int32_t count = ReadVarLength(stream, 2);
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t id = ReadVarInt(stream);
+      FindOrAdd(id)->LoadFromStream(stream);
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TCatalog::SaveToStream(TStream& stream) {
+  WriteVarInt(stream, Count());
+  for (const auto& item : Items) {
+    WriteVarInt(stream, item->Id);
+    item->SaveToStream(stream);
+  }
+}
+
+}  // namespace tessel

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/catalog.h"
+
+namespace tessel {
+
+// A record class's chunks, declared once: id, name, field, kind, default and reset value.
+// Loading, saving, Clear and the dump tool all read the same table, so a chunk id is
+// written in exactly one place.
+//
+//   const TFieldTable<TKivSkill>& TKivSkill::Table() {
+//     static const TFieldTable<TKivSkill> table{
+//         FString(1, "Name", &TKivSkill::Name),
+//         FInt(2, "Type", &TKivSkill::Type, 0),
+//     };
+//     return table;
+//   }
+template <class T>
+class TFieldTable : public TFieldIndex {
+ public:
+  using TDefine = std::function<void(T&, TCatalogVarData&, bool loading)>;
+  using TReset = std::function<void(T&)>;
+
+  struct TEntry {
+    int32_t Id;
+    const char* Name;
+    TDefine Define;
+    TReset Reset;  // empty when Clear resets the field by hand
+  };
+
+  TFieldTable(std::initializer_list<TEntry> entries) : entries_(entries) {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const TEntry& a, const TEntry& b) { return a.Id < b.Id; });
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].Id < 1 || (i > 0 && entries_[i].Id == entries_[i - 1].Id))
+        throw std::logic_error("chunk id " + std::to_string(entries_[i].Id) +
+                               " declared twice or out of range");
+      names_.push_back({entries_[i].Id, entries_[i].Name});
+    }
+  }
+
+  void Define(T& record, int32_t id, TCatalogVarData& v, bool loading) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const TEntry& e, int32_t key) { return e.Id < key; });
+    if (it != entries_.end() && it->Id == id) it->Define(record, v, loading);
+  }
+
+  void ResetAll(T& record) const {
+    for (const TEntry& e : entries_)
+      if (e.Reset) e.Reset(record);
+  }
+
+  const std::vector<TEntry>& Entries() const { return entries_; }
+
+ private:
+  std::vector<TEntry> entries_;
+};
+
+// The entry builders. The reset value is the save default unless given apart.
+
+template <class T>
+typename TFieldTable<T>::TEntry FInt(int32_t id, const char* name, int32_t T::*field,
+                                     int32_t defaultValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetInteger(r.*field, defaultValue); },
+          [=](T& r) { r.*field = defaultValue; }};
+}
+
+template <class T>
+typename TFieldTable<T>::TEntry FInt(int32_t id, const char* name, int32_t T::*field,
+                                     int32_t defaultValue, int32_t resetValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetInteger(r.*field, defaultValue); },
+          [=](T& r) { r.*field = resetValue; }};
+}
+
+// A boolean kept as a byte chunk (0 or 1 on disk).
+template <class T>
+typename TFieldTable<T>::TEntry FByte(int32_t id, const char* name, uint8_t T::*field,
+                                      uint8_t defaultValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetByte(r.*field, defaultValue); },
+          [=](T& r) { r.*field = defaultValue; }};
+}
+
+template <class T>
+typename TFieldTable<T>::TEntry FByte(int32_t id, const char* name, uint8_t T::*field,
+                                      uint8_t defaultValue, uint8_t resetValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetByte(r.*field, defaultValue); },
+          [=](T& r) { r.*field = resetValue; }};
+}
+
+template <class T>
+typename TFieldTable<T>::TEntry FDouble(int32_t id, const char* name, double T::*field,
+                                        double defaultValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDouble(r.*field, defaultValue); },
+          [=](T& r) { r.*field = defaultValue; }};
+}
+
+template <class T>
+typename TFieldTable<T>::TEntry FDouble(int32_t id, const char* name, double T::*field,
+                                        double defaultValue, double resetValue) {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDouble(r.*field, defaultValue); },
+          [=](T& r) { r.*field = resetValue; }};
+}
+
+// A string chunk; `omitEmpty` leaves an empty string out on save.
+template <class T>
+typename TFieldTable<T>::TEntry FString(int32_t id, const char* name, std::string T::*field,
+                                        bool omitEmpty = true, const char* resetValue = "") {
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetString(r.*field, omitEmpty); },
+          [=](T& r) { r.*field = resetValue; }};
+}
+
+// A fixed block: any trivially copyable field (a std::array, a plain struct) of exactly
+// its own size on disk. Reset gives `resetValue` (zero-initialised by default).
+template <class T, class M>
+typename TFieldTable<T>::TEntry FFixed(int32_t id, const char* name, M T::*field, M resetValue = M{}) {
+  static_assert(std::is_trivially_copyable_v<M>);
+  return {id, name,
+          [=](T& r, TCatalogVarData& v, bool) { v.SetFixed(&(r.*field), static_cast<int32_t>(sizeof(M))); },
+          [=](T& r) { r.*field = resetValue; }};
+}
+
+// A dynamic block whose saved byte size comes from the record (a count field times the
+// element size). Reset empties the block.
+template <class T>
+typename TFieldTable<T>::TEntry FDynamic(int32_t id, const char* name, std::vector<uint8_t> T::*field,
+                                         std::function<int32_t(const T&)> saveSize) {
+  return {id, name,
+          [=](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.*field, saveSize(r)); },
+          [=](T& r) { (r.*field).clear(); }};
+}
+
+// A nested catalog or record owned by the record. Reset clears it.
+template <class T, class M>
+typename TFieldTable<T>::TEntry FNested(int32_t id, const char* name, M T::*field) {
+  if constexpr (std::is_base_of_v<TCatalog, M>) {
+    return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetCatalog(r.*field); },
+            [=](T& r) { (r.*field).Clear(); }};
+  } else {
+    static_assert(std::is_base_of_v<TCatalogBaseItem, M>);
+    return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetRecord(r.*field); },
+            [=](T& r) { (r.*field).Clear(); }};
+  }
+}
+
+// A chunk whose declaration depends on the record or on the direction; Clear resets it.
+template <class T>
+typename TFieldTable<T>::TEntry FCustom(int32_t id, const char* name,
+                                        typename TFieldTable<T>::TDefine define) {
+  return {id, name, std::move(define), {}};
+}
+
+// The base of a record class that keeps its chunks in a table: `T::Table()` returns it.
+// DefineField and Fields come from the table, and Clear resets every field it names;
+// a class with further state overrides Clear and calls TRecord::Clear first.
+template <class T, class Base = TCatalogItem>
+class TRecord : public Base {
+ public:
+  using Base::Base;
+
+  void DefineField(int32_t id, TCatalogVarData& v, bool loading) override {
+    T::Table().Define(static_cast<T&>(*this), id, v, loading);
+  }
+  void Clear() override { T::Table().ResetAll(static_cast<T&>(*this)); }
+  const TFieldIndex* Fields() const override { return &T::Table(); }
+};
+
+// Reads element `index` of a dynamic block of packed little-endian `E` values; outside
+// the bytes actually held (a count that disagrees with the block, a negative index) it
+// gives `fallback`.
+template <class E>
+E BlockAt(const std::vector<uint8_t>& block, int64_t index, E fallback = E{}) {
+  if (index < 0 || static_cast<uint64_t>(index + 1) * sizeof(E) > block.size()) return fallback;
+  E value;
+  std::memcpy(&value, block.data() + index * sizeof(E), sizeof(E));
+  return value;
+}
+
+// Writes element `index` of a dynamic block, growing it with zeros as needed.
+template <class E>
+void BlockPut(std::vector<uint8_t>& block, int64_t index, E value) {
+  if (index < 0) return;
+  const size_t end = static_cast<size_t>(index + 1) * sizeof(E);
+  if (block.size() < end) block.resize(end, 0);
+  std::memcpy(block.data() + index * sizeof(E), &value, sizeof(E));
+}
+
+}  // namespace tessel

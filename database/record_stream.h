@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace tessel {
+
+// The variable-length integer of every record file: 7 bits per byte, most significant
+// group first, bit 7 set on every byte but the last. Any number of bytes is accepted and
+// only the low 32 bits are kept.
+int32_t ReadVarInt(TStream& stream);
+// Writes `value` (taken as unsigned 32 bits) in 1 to 5 bytes. With `withLength` one raw
+// byte holding the number of varint bytes comes first: the length field of an integer
+// chunk.
+void WriteVarInt(TStream& stream, int32_t value, bool withLength = false);
+// The number of bytes WriteVarInt emits for `value` (without the length byte).
+int VarIntSize(int32_t value);
+
+// A varint byte count, then that many bytes. The count is checked against the bytes that
+// remain before anything is allocated.
+std::string ReadVarString(TStream& stream);
+void WriteVarString(TStream& stream, const std::string& text);
+
+// Reads a varint that must be a length or count of at most the bytes left in the stream
+// (times `unit` bytes per element); a larger value is the stream read error.
+int32_t ReadVarLength(TStream& stream, int32_t unit = 1);
+
+}  // namespace tessel

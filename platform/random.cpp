@@ -1,0 +1,33 @@
+#include "platform/random.h"
+
+#include <chrono>
+
+namespace tessel {
+namespace {
+
+// A 32-bit linear congruential generator: cheap, and the same sequence on every machine
+// for a given seed.
+uint32_t state = 0;
+
+uint32_t Next() {
+  state = state * 134775813u + 1u;
+  return state;
+}
+
+}  // namespace
+
+void RandSeed(uint32_t seed) { state = seed; }
+
+void Randomize() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  RandSeed(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+}
+
+int32_t Random(int32_t n) {
+  if (n <= 0) return 0;
+  return static_cast<int32_t>((static_cast<uint64_t>(Next()) * static_cast<uint32_t>(n)) >> 32);
+}
+
+double RandomFloat() { return Next() / 4294967296.0; }
+
+}  // namespace tessel

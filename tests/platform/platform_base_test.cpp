@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
+#include "platform/stream.h"
+#include "tests/support/support.h"
+
+namespace tessel {
+namespace {
+
+TEST(Stream, ReadPastTheEndRaisesStreamReadError) {
+  TMemoryStream s(test::Hex("01 02"));
+  uint8_t buf[3];
+  try {
+    s.ReadBuffer(buf, 3);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Stream read error");
+  }
+}
+
+TEST(Stream, SeekPastTheEndThenReadFails) {
+  TMemoryStream s(test::Hex("01 02"));
+  s.SetPosition(10);
+  EXPECT_EQ(s.Remaining(), 0);
+  EXPECT_THROW(s.ReadByte(), EReadError);
+}
+
+TEST(Stream, FileStreamWritesAndReadsBack) {
+  test::TempFolder dir;
+  const std::string path = (dir.Path() / "f.bin").string();
+  {
+    TFileStream out(path, TFileMode::Create);
+    out.WriteBuffer("abc", 3);
+    out.Commit();
+  }
+  TFileStream in(path, TFileMode::OpenRead);
+  EXPECT_EQ(in.Size(), 3);
+  char buf[3];
+  in.ReadBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+  EXPECT_THROW(TFileStream((dir.Path() / "missing").string(), TFileMode::OpenRead), EFOpenError);
+}
+
+TEST(Rounding, TiesGoToEven) {
+  const std::pair<double, int32_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0},
+                                               {-1.5, -2}, {2.4, 2}, {2.6, 3}, {1e300, INT32_MAX}};
+  for (auto [value, expected] : cases) EXPECT_EQ(RoundEven(value), expected) << value;
+}
+
+TEST(Rounding, ClampInt) {
+  EXPECT_EQ(ClampInt(5, 0, 3), 3);
+  EXPECT_EQ(ClampInt(-1, 0, 3), 0);
+  EXPECT_EQ(ClampInt(2, 0, 3), 2);
+}
+
+TEST(Random, IsRepeatableAndInRange) {
+  RandSeed(1234);
+  std::vector<int32_t> first;
+  for (int i = 0; i < 50; ++i) first.push_back(Random(7));
+  RandSeed(1234);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Random(7), first[i]);
+  for (int32_t v : first) EXPECT_TRUE(v >= 0 && v < 7);
+  EXPECT_EQ(Random(0), 0);
+  EXPECT_EQ(Random(-5), 0);
+}
+
+TEST(Assert, NamesUnitAndLine) {
+  try {
+    Assert(false, "GS_Scripter", 3291);
+    FAIL();
+  } catch (const EAssertionFailed& e) {
+    EXPECT_EQ(e.Unit, "GS_Scripter");
+    EXPECT_EQ(e.Line, 3291);
+    EXPECT_NE(std::string(e.what()).find("Assertion failure"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tessel
