@@ -22,12 +22,15 @@ endif()
 find_package(PkgConfig REQUIRED)
 
 # tessel_library(NAME [DEPS lib...] [DIRS subdir...])
-# Every .cpp directly in the calling folder (and in the listed subfolders) is part of the
-# library, so adding a source file needs no edit here. The repository root is the include
-# root: code includes "platform/stream.h", "database/catalog.h" and so on.
+# Every .cpp in the listed subfolders of the calling folder (default: the folder itself) is
+# part of the library, so adding a source file needs no edit here. The repository root is
+# the include root: code includes "platform/stream.h", "database/catalog.h" and so on.
 function(tessel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;DIRS" ${ARGN})
-  set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(patterns)
   foreach(dir IN LISTS ARG_DIRS)
     list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   endforeach()
