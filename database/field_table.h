@@ -194,4 +194,35 @@ void BlockPut(std::vector<uint8_t>& block, int64_t index, E value) {
   std::memcpy(block.data() + index * sizeof(E), &value, sizeof(E));
 }
 
+// A per-id array of a record: a count chunk and a block of one byte per 1-based id (entry i
+// for id i + 1). Element `id` is `fallback` outside 1 .. count and wherever the loaded block
+// is shorter than its count says.
+inline uint8_t CountedByteAt(const std::vector<uint8_t>& block, int32_t count, int64_t id,
+                             uint8_t fallback) {
+  if (id < 1 || id > count) return fallback;
+  return BlockAt<uint8_t>(block, id - 1, fallback);
+}
+
+// Gives a counted array `newCount` entries (a negative count is 0); entries it did not hold
+// before, including any its count promised but its block lacked, get `fill`.
+inline void ResizeCounted(std::vector<uint8_t>& block, int32_t& count, int32_t newCount,
+                          uint8_t fill) {
+  newCount = std::max(newCount, 0);
+  const size_t held = std::min(block.size(), static_cast<size_t>(std::max(count, 0)));
+  block.resize(held);
+  block.resize(static_cast<size_t>(newCount), fill);
+  count = newCount;
+}
+
+// Cuts a counted array after its last entry that differs from `neutral`, and to at most
+// `limit` entries: what a record does before it is saved.
+inline void TrimCounted(std::vector<uint8_t>& block, int32_t& count, uint8_t neutral,
+                        int32_t limit) {
+  size_t keep = std::min(block.size(), static_cast<size_t>(std::max(count, 0)));
+  while (keep > 0 && block[keep - 1] == neutral) --keep;
+  keep = std::min(keep, static_cast<size_t>(std::max(limit, 0)));
+  block.resize(keep);
+  count = static_cast<int32_t>(keep);
+}
+
 }  // namespace tessel
