@@ -1,0 +1,153 @@
+#include "database/map_event.h"
+
+#include "database/record_stream.h"
+
+namespace tessel {
+
+namespace {
+
+// Bytes of the reset script: code 0, indent 0, an empty text and no operands.
+constexpr size_t kEndLineSize = 4;
+
+}  // namespace
+
+int32_t TKivEventScriptLine::GetParam(int32_t index) const {
+  if (index < 0 || index >= ParamCount()) return 0;
+  return Params[static_cast<size_t>(index)];
+}
+
+void TKivEventScriptLine::SetParam(int32_t index, int32_t value) {
+  if (index < 0 || index >= ParamCount()) return;
+  Params[static_cast<size_t>(index)] = value;
+}
+
+void TKivEventScriptLine::SetParamCount(int32_t count) {
+  Params.resize(count > 0 ? static_cast<size_t>(count) : 0, 0);
+}
+
+const TKivEventScriptLine* TKivEventScriptList::GetLine(int32_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &Lines[static_cast<size_t>(index)];
+}
+
+TKivEventScriptLine* TKivEventScriptList::GetLine(int32_t index) {
+  if (index < 0 || index >= Count()) return nullptr;
+  return &Lines[static_cast<size_t>(index)];
+}
+
+void TKivEventScriptList::LoadFromStream(TStream& stream) {
+  Clear();
+  while (stream.Position() < stream.Size()) {
+    TKivEventScriptLine line;
+    line.Code = ReadVarInt(stream);
+    line.Indent = ReadVarInt(stream);
+    line.Text = ReadVarString(stream);
+    // Every operand takes at least one byte, which bounds the count by what is left.
+    const int32_t count = ReadVarLength(stream);
+    line.Params.resize(static_cast<size_t>(count));
+    for (int32_t& p : line.Params) p = ReadVarInt(stream);
+    Lines.push_back(std::move(line));
+  }
+}
+
+void TKivEventScriptList::SaveToStream(TStream& stream) const {
+  for (const TKivEventScriptLine& line : Lines) {
+    WriteVarInt(stream, line.Code);
+    WriteVarInt(stream, line.Indent);
+    WriteVarString(stream, line.Text);
+    WriteVarInt(stream, line.ParamCount());
+    for (int32_t p : line.Params) WriteVarInt(stream, p);
+  }
+}
+
+std::vector<uint8_t> PackScript(const TKivEventScriptList& script) {
+  TMemoryStream s;
+  script.SaveToStream(s);
+  return std::move(s.Bytes());
+}
+
+void TKivBaseEventPageItem::LoadFromStream(TStream& stream) {
+  TCatalogItem::LoadFromStream(stream);
+  UnpackScript();
+}
+
+void TKivBaseEventPageItem::SaveToStream(TStream& stream) {
+  PackScript();
+  TCatalogItem::SaveToStream(stream);
+}
+
+void TKivBaseEventPageItem::UnpackScript() {
+  TMemoryStream s(Packed.data(), Packed.size());
+  Script.LoadFromStream(s);
+}
+
+void TKivBaseEventPageItem::PackScript() {
+  Packed = tessel::PackScript(Script);
+  PackedSize = static_cast<int32_t>(Packed.size());
+}
+
+void TKivBaseEventPageItem::ResetScript() {
+  Packed.assign(kEndLineSize, 0);
+  PackedSize = static_cast<int32_t>(kEndLineSize);
+  Script.Clear();
+  Script.Add(TKivEventScriptLine{});
+}
+
+const TFieldTable<TKivEventCondition>& TKivEventCondition::Table() {
+  using C = TKivEventCondition;
+  static const TFieldTable<C> table{
+      FFixed(1, "Flags", &C::Flags),
+      FInt(2, "SwitchA", &C::SwitchA, 1),
+      FInt(3, "SwitchB", &C::SwitchB, 1),
+      FInt(4, "VariableId", &C::VariableId, 1),
+      FInt(5, "VariableValue", &C::VariableValue, 0),
+      FInt(6, "ItemId", &C::ItemId, 1),
+      // Stored 0 is left out and reads back as hero 1.
+      FInt(7, "HeroId", &C::HeroId, 0, 1),
+      FInt(8, "Timer1Seconds", &C::Timer1Seconds, 0),
+      FInt(9, "Timer2Seconds", &C::Timer2Seconds, 0),
+      FInt(10, "CompareOp", &C::CompareOp, coGreaterOrEqual),
+  };
+  return table;
+}
+
+const TFieldTable<TKivEventPageItem>& TKivEventPageItem::Table() {
+  using P = TKivEventPageItem;
+  static const TFieldTable<P> table{
+      FNested(2, "Condition", &P::Condition),
+      FString(21, "SheetName", &P::SheetName),
+      FInt(22, "SheetIndex", &P::SheetIndex, 0),
+      FFixed(23, "Direction", &P::Direction, uint8_t{2}),
+      FInt(24, "Pattern", &P::Pattern, 1),
+      FFixed(25, "Translucent", &P::Translucent),
+      FFixed(31, "MoveType", &P::MoveType),
+      FInt(32, "MoveFrequency", &P::MoveFrequency, 3),
+      FFixed(33, "Trigger", &P::Trigger),
+      FFixed(34, "Layer", &P::Layer),
+      FFixed(35, "NoOverlap", &P::NoOverlap),
+      FFixed(36, "AnimationType", &P::AnimationType),
+      FInt(37, "MoveSpeed", &P::MoveSpeed, 3),
+      FNested(41, "MoveRoute", &P::MoveRoute),
+      FScriptSize<P>(51),
+      FScriptBytes<P>(52),
+  };
+  return table;
+}
+
+const TFieldTable<TKivEventItem>& TKivEventItem::Table() {
+  using E = TKivEventItem;
+  static const TFieldTable<E> table{
+      FString(1, "Name", &E::Name),
+      FInt(2, "X", &E::X, 0),
+      FInt(3, "Y", &E::Y, 0),
+      FNested(5, "Pages", &E::Pages),
+  };
+  return table;
+}
+
+void TKivEventItem::Clear() {
+  TRecord::Clear();
+  Pages.ResetCount(1);
+}
+
+}  // namespace tessel
