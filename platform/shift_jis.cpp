@@ -48,10 +48,22 @@ bool IsLeadByte(uint8_t byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+bool IsTrailByte(uint8_t byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
 size_t CharLength(const std::string& text, size_t index) {
   if (index >= text.size()) return 0;
   if (IsLeadByte(static_cast<uint8_t>(text[index])) && index + 1 < text.size()) return 2;
   return 1;
+}
+
+std::string ShiftJisLowerCase(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); i = NextChar(out, i)) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+  return out;
 }
 
 std::string ShiftJisToUtf8(const std::string& text) {
