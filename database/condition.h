@@ -22,8 +22,6 @@ class TKivStatusItem : public TRecord<TKivStatusItem> {
   void Clear() override;
   // The record load; death's third and fourth messages are always emptied.
   void LoadFromStream(TStream& stream) override;
-  // The infliction percent against a battler of rank 0 to 4 (A to E); 0 for any other rank.
-  int32_t GetRate(int32_t rank) const;
 
   std::string Name;
   // 1: outlasts a battle unless RecoveryRate is above 0; 0: removed when the battle ends.
@@ -34,6 +32,7 @@ class TKivStatusItem : public TRecord<TKivStatusItem> {
   int32_t Priority;
   // 0 none, 1 cannot act, 2 attacks enemies at random, 3 attacks allies at random.
   uint8_t Restriction;
+  // Infliction percent against a battler of rank A to E.
   int32_t RateA;
   int32_t RateB;
   int32_t RateC;

@@ -18,6 +18,7 @@ inline constexpr int32_t kMaxLevel = 99;
 inline constexpr uint8_t kRankC = 2;
 // Battle command slots read from the command block (it holds one more).
 inline constexpr int32_t kBattleCommandSlots = 6;
+inline constexpr int32_t kEmptyCommand = -1;
 inline constexpr int32_t kEquipmentSlots = 5;
 
 using TParamCurves = std::array<uint16_t, kParamCount * kMaxLevel>;
@@ -60,6 +61,8 @@ class TKivParamRecord : public TCatalogItem {
 
   // The reset curves: maximum SP 0 and every other parameter 1 at every level.
   static TParamCurves ResetCurves();
+  // Reset battle commands: every slot read empty (-1), the spare seventh entry `spare`.
+  static TBattleCommands EmptyCommands(int32_t spare);
 
   uint8_t TwoWeapons;
   uint8_t FixedEquipment;
