@@ -128,7 +128,9 @@ void TMidiSynth::SendLong(const uint8_t* data, size_t size, int64_t clockMicros)
   Push({clockMicros, 0, static_cast<uint32_t>(size)}, data);
 }
 
-void TMidiSynth::Reset(int64_t clockMicros) { Push({clockMicros, ResetMarker, 0}, nullptr); }
+void TMidiSynth::Reset(int64_t clockMicros) {
+  Push({clockMicros, ResetMarker, 0}, nullptr);
+}
 
 uint64_t TMidiSynth::Dropped() const {
   std::lock_guard lock(queue_mutex_);
@@ -169,14 +171,29 @@ void TMidiSynth::Apply(const TQueued& e) {
   const int d1 = static_cast<int>((e.Message >> 8) & 0x7F);
   const int d2 = static_cast<int>((e.Message >> 16) & 0x7F);
   switch (e.Message & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, channel, d1); break;
-    case 0x90: fluid_synth_noteon(s, channel, d1, d2); break;
-    case 0xA0: fluid_synth_key_pressure(s, channel, d1, d2); break;
-    case 0xB0: fluid_synth_cc(s, channel, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(s, channel, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, channel, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, channel, d1 | (d2 << 7)); break;
-    default: break;
+    case 0x80:
+      fluid_synth_noteoff(s, channel, d1);
+      break;
+    case 0x90:
+      fluid_synth_noteon(s, channel, d1, d2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(s, channel, d1, d2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(s, channel, d1, d2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(s, channel, d1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(s, channel, d1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(s, channel, d1 | (d2 << 7));
+      break;
+    default:
+      break;
   }
 }
 
