@@ -1,8 +1,145 @@
 #include "media/board.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "media/trig_tables.h"
+#include "platform/rounding.h"
 
 namespace tessel {
+
+namespace {
+
+constexpr int32_t kNeutral = 100;
+constexpr int32_t kBrightMax = 200;
+constexpr int32_t kOpaque = 255;
+// Blend weights of source and destination add up to this; the sum is shifted down by 8.
+constexpr uint32_t kBlendTotal = 257;
+constexpr double kFixedOne = 65536.0;
+// Far beyond any board, yet small enough that sums of a few such values cannot overflow.
+constexpr double kCoordinateLimit = 1099511627776.0;  // 2^40
+
+// Products of two 32-bit spans, which rectangles from game data can make, need more than
+// 64 bits.
+using Wide = __int128;
+
+// Truncation toward zero of a coordinate, saturating instead of overflowing.
+int64_t TruncCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int64_t>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
+}
+
+int32_t ToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+// Narrows [first, last) to the steps i where lo <= start + i x step < hi.
+void NarrowSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first,
+                 int64_t& last) {
+  if (step == 0) {
+    if (start < lo || start >= hi) last = first;
+    return;
+  }
+  int64_t a, b;
+  if (step > 0) {
+    a = CeilDiv(lo - start, step);
+    b = FloorDiv(hi - 1 - start, step) + 1;
+  } else {
+    a = CeilDiv(hi - 1 - start, step);
+    b = FloorDiv(lo - start, step) + 1;
+  }
+  first = std::max(first, a);
+  last = std::min(last, b);
+}
+
+// The scaled clip of one axis: position p with length n on the clipped side, q and m on
+// the other side, scaled along so the ratio holds. Empty spans are left alone: nothing is
+// drawn for them, and dividing by their length would fail.
+void ScaledClip(int64_t& p, int64_t& q, int64_t& n, int64_t& m, int64_t limit) {
+  if (n <= 0) return;
+  if (p < 0) {
+    const int64_t old = n;
+    n += p;
+    if (n > 0) {
+      m = static_cast<int64_t>(static_cast<Wide>(m) * n / old);
+      q -= static_cast<int64_t>(static_cast<Wide>(p) * m / n);
+      p = 0;
+    }
+  }
+  if (n > 0 && p + n > limit) {
+    const int64_t old = n;
+    n = limit - p;
+    m = static_cast<int64_t>(static_cast<Wide>(m) * n / old);
+    if (m == 0) m = 1;
+  }
+}
+
+// The four pixel writers; each draw picks one before its loops.
+struct WriteOpaque {
+  const uint16_t* colors;
+  void operator()(uint16_t& d, uint8_t p) const { d = colors[p]; }
+};
+
+struct WriteOpaqueSkip {
+  const uint16_t* colors;
+  void operator()(uint16_t& d, uint8_t p) const {
+    if (p != 0) d = colors[p];
+  }
+};
+
+inline uint16_t Blend(uint32_t c, uint32_t d, uint32_t a) {
+  const uint32_t rest = kBlendTotal - a;
+  const uint32_t r = ((c >> 11) * a + (d >> 11) * rest) >> 8;
+  const uint32_t g = (((c >> 5) & 63) * a + ((d >> 5) & 63) * rest) >> 8;
+  const uint32_t b = ((c & 31) * a + (d & 31) * rest) >> 8;
+  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
+struct WriteBlend {
+  const uint16_t* colors;
+  uint32_t a;
+  void operator()(uint16_t& d, uint8_t p) const { d = Blend(colors[p], d, a); }
+};
+
+struct WriteBlendSkip {
+  const uint16_t* colors;
+  uint32_t a;
+  void operator()(uint16_t& d, uint8_t p) const {
+    if (p != 0) d = Blend(colors[p], d, a);
+  }
+};
+
+// Calls body(writer) with the writer that the sheet's transparency and opacity ask for.
+// Opacity from game data can be out of range: below 0 counts as 0.
+template <class Body>
+void WithWriter(const TVellumSheet& sheet, Body&& body) {
+  const uint16_t* colors = sheet.Colors.data();
+  if (sheet.Opacity >= kOpaque) {
+    if (sheet.Transparent)
+      body(WriteOpaqueSkip{colors});
+    else
+      body(WriteOpaque{colors});
+    return;
+  }
+  const uint32_t a = static_cast<uint32_t>(std::max(sheet.Opacity, 0)) + 1;
+  if (sheet.Transparent)
+    body(WriteBlendSkip{colors, a});
+  else
+    body(WriteBlend{colors, a});
+}
+
+}  // namespace
 
 void TVellumBoard::SetSize(int32_t width, int32_t height) {
   width = std::max(width, 0);
@@ -15,9 +152,263 @@ void TVellumBoard::SetSize(int32_t width, int32_t height) {
   Clear();
 }
 
-void TVellumBoard::SetWidth(int32_t width) { SetSize(width, height_); }
-void TVellumBoard::SetHeight(int32_t height) { SetSize(width_, height); }
+void TVellumBoard::SetWidth(int32_t width) {
+  SetSize(width, height_);
+}
+void TVellumBoard::SetHeight(int32_t height) {
+  SetSize(width_, height);
+}
 
-void TVellumBoard::Clear() { std::fill(pixels_.begin(), pixels_.end(), uint16_t{0}); }
+void TVellumBoard::Clear() {
+  std::fill(pixels_.begin(), pixels_.end(), uint16_t{0});
+}
+
+void TVellumBoard::SyncBrightness(TVellumSheet& sheet) const {
+  if (sheet.Brightness == Brightness) return;
+  sheet.Brightness = Brightness;
+  sheet.RebuildColors();
+}
+
+void TVellumBoard::FillRect(const TRect& rect, uint8_t red, uint8_t green, uint8_t blue) {
+  const int32_t b = std::clamp(Brightness, 0, kBrightMax);
+  auto adjust = [b](int32_t v) {
+    if (b < kNeutral) return v * b / 100;
+    if (b > kNeutral) return v + (255 - v) * (b - kNeutral) / 100;
+    return v;
+  };
+  const uint16_t color = static_cast<uint16_t>((adjust(red) >> 3) << 11 |
+                                               (adjust(green) >> 2) << 5 | adjust(blue) >> 3);
+  const int32_t left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
+  const int32_t right = std::min(rect.Right, width_), bottom = std::min(rect.Bottom, height_);
+  if (right <= left || bottom <= top) return;
+  for (int32_t y = top; y < bottom; ++y) std::fill(ScanLine(y) + left, ScanLine(y) + right, color);
+}
+
+void TVellumBoard::DrawTo(uint16_t* target, int32_t targetStride, int32_t targetWidth,
+                          int32_t targetHeight, const TRect& rect) const {
+  const int64_t rw = int64_t{rect.Right} - rect.Left, rh = int64_t{rect.Bottom} - rect.Top;
+  if (rw <= 0 || rh <= 0 || width_ == 0 || height_ == 0) return;
+  const int64_t left = std::max<int64_t>(rect.Left, 0), top = std::max<int64_t>(rect.Top, 0);
+  const int64_t right = std::min<int64_t>(rect.Right, targetWidth);
+  const int64_t bottom = std::min<int64_t>(rect.Bottom, targetHeight);
+  for (int64_t ty = top; ty < bottom; ++ty) {
+    const uint16_t* src = ScanLine(static_cast<int32_t>((ty - rect.Top) * height_ / rh));
+    uint16_t* dst =
+        reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + ty * targetStride);
+    for (int64_t tx = left; tx < right; ++tx) dst[tx] = src[(tx - rect.Left) * width_ / rw];
+  }
+}
+
+void TVellumBoard::CopyFrom(int32_t x, int32_t y, const TRect& sourceRect,
+                            const TVellumBoard& source) {
+  int32_t sx = sourceRect.Left, sy = sourceRect.Top;
+  int32_t w = ToInt32(int64_t{sourceRect.Right} - sourceRect.Left);
+  int32_t h = ToInt32(int64_t{sourceRect.Bottom} - sourceRect.Top);
+  if (!ClipRectCopy(sx, sy, w, h, x, y, source.width_, source.height_, width_, height_)) return;
+  // Within one board, rows are taken in the order that reads each before it is written.
+  const bool upward = &source == this && y > sy;
+  for (int32_t i = 0; i < h; ++i) {
+    const int32_t row = upward ? h - 1 - i : i;
+    std::memmove(ScanLine(y + row) + x, source.ScanLine(sy + row) + sx, sizeof(uint16_t) * w);
+  }
+}
+
+void TVellumBoard::Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSheet& sheet) {
+  SyncBrightness(sheet);
+  int32_t sx = sourceRect.Left, sy = sourceRect.Top;
+  int32_t w = ToInt32(int64_t{sourceRect.Right} - sourceRect.Left);
+  int32_t h = ToInt32(int64_t{sourceRect.Bottom} - sourceRect.Top);
+  if (!ClipRectCopy(sx, sy, w, h, x, y, sheet.Width(), sheet.Height(), width_, height_)) return;
+  WithWriter(sheet, [&](auto write) {
+    for (int32_t row = 0; row < h; ++row) {
+      const uint8_t* src = sheet.ScanLine(sy + row) + sx;
+      uint16_t* dst = ScanLine(y + row) + x;
+      for (int32_t i = 0; i < w; ++i) write(dst[i], src[i]);
+    }
+  });
+}
+
+void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
+                               const TRect& sourceRect) {
+  const int64_t srcWidth = int64_t{sourceRect.Right} - sourceRect.Left;
+  const int64_t srcHeight = int64_t{sourceRect.Bottom} - sourceRect.Top;
+  const int64_t dstWidth = int64_t{destRect.Right} - destRect.Left;
+  const int64_t dstHeight = int64_t{destRect.Bottom} - destRect.Top;
+  if (srcWidth == dstWidth && srcHeight == dstHeight) {
+    Draw(destRect.Left, destRect.Top, sourceRect, sheet);
+    return;
+  }
+  SyncBrightness(sheet);
+  if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
+  if (sheet.Width() == 0 || sheet.Height() == 0) return;
+  int64_t sx = sourceRect.Left, sy = sourceRect.Top, sw = srcWidth, sh = srcHeight;
+  int64_t dx = destRect.Left, dy = destRect.Top, dw = dstWidth, dh = dstHeight;
+  ScaledClip(sx, dx, sw, dw, sheet.Width());
+  ScaledClip(sy, dy, sh, dh, sheet.Height());
+  ScaledClip(dx, sx, dw, sw, width_);
+  ScaledClip(dy, sy, dh, sh, height_);
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+
+  // Source column and row of every destination column and row, from the unclipped sizes;
+  // kept inside the sheet whatever rounding the clip left behind.
+  columns_.resize(static_cast<size_t>(dw));
+  rows_.resize(static_cast<size_t>(dh));
+  for (int64_t i = 0; i < dw; ++i)
+    columns_[i] = static_cast<int32_t>(std::clamp<int64_t>(
+        sourceRect.Left + static_cast<Wide>(dx + i - destRect.Left) * srcWidth / dstWidth, 0,
+        sheet.Width() - 1));
+  for (int64_t j = 0; j < dh; ++j)
+    rows_[j] = static_cast<int32_t>(std::clamp<int64_t>(
+        sourceRect.Top + static_cast<Wide>(dy + j - destRect.Top) * srcHeight / dstHeight, 0,
+        sheet.Height() - 1));
+
+  const int32_t* columns = columns_.data();
+  const int32_t width = static_cast<int32_t>(dw);
+  WithWriter(sheet, [&](auto write) {
+    for (int64_t j = 0; j < dh; ++j) {
+      const uint8_t* src = sheet.ScanLine(rows_[j]);
+      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j)) + dx;
+      for (int32_t i = 0; i < width; ++i) write(dst[i], src[columns[i]]);
+    }
+  });
+}
+
+void TVellumBoard::DrawZoomed(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
+                              int32_t hw, int32_t hh, double zoom) {
+  if (zoom == 1.0) {
+    Draw(ToInt32(int64_t{x} - hw), ToInt32(int64_t{y} - hh), sourceRect, sheet);
+    return;
+  }
+  const TRect dest{RoundEven(x - hw * zoom), RoundEven(y - hh * zoom), RoundEven(x + hw * zoom),
+                   RoundEven(y + hh * zoom)};
+  StretchDraw(dest, sheet, sourceRect);
+}
+
+void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
+                               int32_t ox, int32_t oy, int32_t angle, double zoom) {
+  if (!(zoom > 0)) return;
+  SyncBrightness(sheet);
+  const double s = TableSin(angle), c = TableCos(angle);
+  const double w = static_cast<double>(int64_t{sourceRect.Right} - sourceRect.Left);
+  const double h = static_cast<double>(int64_t{sourceRect.Bottom} - sourceRect.Top);
+
+  const int64_t x0 = TruncCoordinate(x - zoom * (ox * c - oy * s));
+  const int64_t y0 = TruncCoordinate(y - zoom * (ox * s + oy * c));
+  const int64_t x1 = TruncCoordinate(x0 + w * c * zoom), y1 = TruncCoordinate(y0 + w * s * zoom);
+  const int64_t x2 = TruncCoordinate(x0 - h * s * zoom), y2 = TruncCoordinate(y0 + h * c * zoom);
+  const int64_t x3 = TruncCoordinate(x2 + w * c * zoom), y3 = TruncCoordinate(y2 + w * s * zoom);
+  const int64_t left = std::max<int64_t>(0, std::min({x0, x1, x2, x3}));
+  const int64_t right = std::min<int64_t>(width_, std::max({x0, x1, x2, x3}));
+  const int64_t top = std::max<int64_t>(0, std::min({y0, y1, y2, y3}));
+  const int64_t bottom = std::min<int64_t>(height_, std::max({y0, y1, y2, y3}));
+  if (right <= left || bottom <= top) return;
+
+  // Pixels are taken only from the source rectangle, and only where it lies on the sheet.
+  const int64_t uLo = std::max<int64_t>(sourceRect.Left, 0) * 65536;
+  const int64_t uHi = std::min<int64_t>(sourceRect.Right, sheet.Width()) * 65536;
+  const int64_t vLo = std::max<int64_t>(sourceRect.Top, 0) * 65536;
+  const int64_t vHi = std::min<int64_t>(sourceRect.Bottom, sheet.Height()) * 65536;
+  if (uHi <= uLo || vHi <= vLo) return;
+
+  const int64_t du = TruncCoordinate(kFixedOne * c / zoom);
+  const int64_t dv = TruncCoordinate(-kFixedOne * s / zoom);
+  const double fx = static_cast<double>(left - x);
+  const uint8_t* pixels = sheet.Pixels();
+  const int64_t sheetWidth = sheet.Width();
+  WithWriter(sheet, [&](auto write) {
+    for (int64_t row = top; row < bottom; ++row) {
+      const double fy = static_cast<double>(row - y);
+      const int64_t u0 =
+          TruncCoordinate(kFixedOne * ((fx * c + fy * s) / zoom + sourceRect.Left + ox));
+      const int64_t v0 =
+          TruncCoordinate(kFixedOne * ((-fx * s + fy * c) / zoom + sourceRect.Top + oy));
+      // The columns whose source lies inside form one run: find it instead of testing
+      // every pixel of the box.
+      int64_t first = 0, last = right - left;
+      NarrowSteps(u0, du, uLo, uHi, first, last);
+      NarrowSteps(v0, dv, vLo, vHi, first, last);
+      if (first >= last) continue;
+      int64_t u = u0 + first * du, v = v0 + first * dv;
+      uint16_t* dst = ScanLine(static_cast<int32_t>(row)) + left;
+      for (int64_t i = first; i < last; ++i, u += du, v += dv)
+        write(dst[i], pixels[(v >> 16) * sheetWidth + (u >> 16)]);
+    }
+  });
+}
+
+void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
+                            int32_t hw, int32_t hh, int32_t amplitude, int32_t period,
+                            int32_t phase, double zoom) {
+  SyncBrightness(sheet);
+  const int64_t halfW = TruncCoordinate(hw * zoom), halfH = TruncCoordinate(hh * zoom);
+  const int64_t left = x - halfW, top = y - halfH, right = x + halfW, bottom = y + halfH;
+  const int64_t srcWidth = int64_t{sourceRect.Right} - sourceRect.Left;
+  const int64_t srcHeight = int64_t{sourceRect.Bottom} - sourceRect.Top;
+  int64_t dx = left, dy = top;
+  int64_t sw = srcWidth, sh = srcHeight;
+  int64_t dw = TruncCoordinate(static_cast<double>(sw) * zoom);
+  int64_t dh = TruncCoordinate(static_cast<double>(sh) * zoom);
+  if (sh <= 0 || dh <= 0 || right <= left || bottom <= top || period <= 0) return;
+  if (sw <= 0 || dw <= 0 || sheet.Width() == 0 || sheet.Height() == 0) return;
+  int64_t sy = sourceRect.Top;
+  ScaledClip(sy, dy, sh, dh, sheet.Height());
+  ScaledClip(dy, sy, dh, sh, height_);
+  if (sh <= 0 || dh <= 0) return;
+
+  // Columns are meant to lie inside the sheet; any part that does not reads the nearest
+  // column that does.
+  const int64_t colMin = std::max<int64_t>(0, -int64_t{sourceRect.Left});
+  const int64_t colMax = std::min<int64_t>(sw - 1, sheet.Width() - 1 - int64_t{sourceRect.Left});
+  if (colMax < colMin) return;
+  const int64_t span = right - left;
+  const int64_t stepWhole = srcWidth / span, stepRest = srcWidth % span;
+  const double reach = amplitude * zoom;
+
+  WithWriter(sheet, [&](auto write) {
+    for (int64_t j = 0; j < dh; ++j) {
+      const int64_t scaled =
+          static_cast<int64_t>(static_cast<Wide>(srcHeight) * (j + dy - top) / (bottom - top));
+      const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
+      const int32_t srcRow =
+          static_cast<int32_t>(std::clamp<int64_t>(sy + rel, 0, sheet.Height() - 1));
+      const int64_t wave = (phase + (j * 256 * sh / dh) / period) % 256;
+      const int64_t shift = TruncCoordinate(TableSin(static_cast<int32_t>(wave)) * reach);
+      const int64_t first = std::max<int64_t>(0, -dx - shift);
+      const int64_t last = std::min<int64_t>(dw, width_ - dx - shift);
+      if (first >= last) continue;
+      const uint8_t* src = sheet.ScanLine(srcRow);
+      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j));
+      const int64_t at = dx + shift;
+      // Source column (srcWidth x i) div span, stepped without dividing per pixel.
+      int64_t col = static_cast<int64_t>(static_cast<Wide>(srcWidth) * first / span);
+      int64_t rest = static_cast<int64_t>(static_cast<Wide>(srcWidth) * first % span);
+      for (int64_t i = first; i < last; ++i) {
+        write(dst[at + i], src[sourceRect.Left + std::clamp(col, colMin, colMax)]);
+        col += stepWhole;
+        rest += stepRest;
+        if (rest >= span) {
+          rest -= span;
+          ++col;
+        }
+      }
+    }
+  });
+}
+
+TBitmap TVellumBoard::ToBitmap() const {
+  TBitmap picture;
+  picture.SetSize(width_, height_, TPixelFormat::Bits24);
+  for (int32_t y = 0; y < height_; ++y) {
+    const uint16_t* src = ScanLine(y);
+    uint8_t* dst = picture.ScanLine(y);
+    for (int32_t x = 0; x < width_; ++x, dst += 3) {
+      const uint32_t r = src[x] >> 11, g = (src[x] >> 5) & 63, b = src[x] & 31;
+      dst[0] = static_cast<uint8_t>(b << 3 | b >> 2);
+      dst[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+      dst[2] = static_cast<uint8_t>(r << 3 | r >> 2);
+    }
+  }
+  return picture;
+}
 
 }  // namespace tessel

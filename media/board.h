@@ -56,13 +56,13 @@ class TVellumBoard {
   void StretchDraw(const TRect& destRect, TVellumSheet& sheet, const TRect& sourceRect);
   // Draws the sheet rectangle centred on (x, y), scaled by `zoom`; hw and hh are half the
   // source size. Zoom 1 draws unscaled at (x - hw, y - hh).
-  void DrawZoomed(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
-                  int32_t hw, int32_t hh, double zoom);
+  void DrawZoomed(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect, int32_t hw,
+                  int32_t hh, double zoom);
   // Draws the sheet rectangle rotated by `angle` (256 steps per turn, clockwise on screen)
   // and scaled by `zoom` about the anchor (ox, oy) of the rectangle, which lands on (x, y).
   // The rectangle must lie inside the sheet. Nothing for zoom 0 or less.
-  void DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
-                   int32_t ox, int32_t oy, int32_t angle, double zoom);
+  void DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect, int32_t ox,
+                   int32_t oy, int32_t angle, double zoom);
   // Draws the sheet rectangle centred on (x, y), scaled by `zoom`, each row shifted sideways
   // by amplitude x zoom x sin of (phase + row x 256 / period); one cycle every `period`
   // source rows. Nothing for period 0 or less. The rectangle's columns must lie inside the
@@ -78,7 +78,13 @@ class TVellumBoard {
   int32_t Brightness = 100;
 
  private:
+  // Takes the board's brightness into the sheet, rebuilding its colours when it differs.
+  void SyncBrightness(TVellumSheet& sheet) const;
+
   std::vector<uint16_t> pixels_;
+  // Scratch column and row tables of StretchDraw, kept to avoid an allocation per draw.
+  std::vector<int32_t> columns_;
+  std::vector<int32_t> rows_;
   int32_t width_ = 0;
   int32_t height_ = 0;
 };

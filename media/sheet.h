@@ -118,7 +118,7 @@ class TVellumSheet {
     LoadFromFileAt(fileName, TPoint{}, raise);
   }
   // Clears, then loads a picture built into the program (the glyph sheet "EXFONT"), under
-  // the same error rule. An unknown name fails with EInvalidGraphic.
+  // the same error rule. An unknown name fails with EReadError "Resource NAME not found".
   void LoadFromResourceName(const std::string& name, bool raise);
   // Clears, then loads a built-in XYZ picture (the logo "LOGO1") under the same rule.
   void LoadFromXyzResource(const std::string& name, bool raise);

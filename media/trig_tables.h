@@ -16,7 +16,11 @@ const std::array<double, 256>& SinTable();
 const std::array<double, 256>& CosTable();
 
 // The table entry of the angle taken modulo 256 (negative angles too).
-inline double TableSin(int32_t angle) { return SinTable()[static_cast<uint32_t>(angle) & 255u]; }
-inline double TableCos(int32_t angle) { return CosTable()[static_cast<uint32_t>(angle) & 255u]; }
+inline double TableSin(int32_t angle) {
+  return SinTable()[static_cast<uint32_t>(angle) & 255u];
+}
+inline double TableCos(int32_t angle) {
+  return CosTable()[static_cast<uint32_t>(angle) & 255u];
+}
 
 }  // namespace tessel
