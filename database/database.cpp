@@ -116,26 +116,26 @@ void TKivDataBase::Reset() {
   FileTime = 0;
 }
 
-std::vector<TKivTable> TKivDataBase::Tables() const {
+std::vector<TKivTable> TKivDataBase::Tables() {
   return {
-      {tidPlayer, "DbPlayer", player_.get(), nullptr},
-      {tidSkill, "DbSkill", skill_.get(), nullptr},
-      {tidItem, "DbItem", item_.get(), nullptr},
-      {tidMonster, "DbMonster", monster_.get(), nullptr},
-      {tidMonGroup, "DbMonGroup", monGroup_.get(), nullptr},
-      {tidGround, "DbGround", ground_.get(), nullptr},
-      {tidAttrib, "DbAttrib", attrib_.get(), nullptr},
-      {tidStatus, "DbStatus", status_.get(), nullptr},
-      {tidAnimation, "DbAnimation", animation_.get(), nullptr},
-      {tidChipSet, "DbChipSet", chipSet_.get(), nullptr},
-      {tidVocabulary, "DbVocabulary", nullptr, vocabulary_.get()},
-      {tidSystem, "DbSystem", nullptr, system_.get()},
-      {tidSwitch, "DbSwitch", switch_.get(), nullptr},
-      {tidVariable, "DbVariable", variable_.get(), nullptr},
-      {tidCommonEvent, "DbCommonEvent", commonEvent_.get(), nullptr},
-      {tidBattle, "DbBattle", nullptr, battle_.get()},
-      {tidJob, "DbJob", job_.get(), nullptr},
-      {tidAnimation2, "DbAnimation2", animation2_.get(), nullptr},
+      {tidPlayer, "DbPlayer", DbPlayer, nullptr},
+      {tidSkill, "DbSkill", DbSkill, nullptr},
+      {tidItem, "DbItem", DbItem, nullptr},
+      {tidMonster, "DbMonster", DbMonster, nullptr},
+      {tidMonGroup, "DbMonGroup", DbMonGroup, nullptr},
+      {tidGround, "DbGround", DbGround, nullptr},
+      {tidAttrib, "DbAttrib", DbAttrib, nullptr},
+      {tidStatus, "DbStatus", DbStatus, nullptr},
+      {tidAnimation, "DbAnimation", DbAnimation, nullptr},
+      {tidChipSet, "DbChipSet", DbChipSet, nullptr},
+      {tidVocabulary, "DbVocabulary", nullptr, DbVocabulary},
+      {tidSystem, "DbSystem", nullptr, DbSystem},
+      {tidSwitch, "DbSwitch", DbSwitch, nullptr},
+      {tidVariable, "DbVariable", DbVariable, nullptr},
+      {tidCommonEvent, "DbCommonEvent", DbCommonEvent, nullptr},
+      {tidBattle, "DbBattle", nullptr, DbBattle},
+      {tidJob, "DbJob", DbJob, nullptr},
+      {tidAnimation2, "DbAnimation2", DbAnimation2, nullptr},
   };
 }
 

@@ -112,8 +112,8 @@ class TKivDataBase {
   // Loads "Tessel.kdb" from the game folder (its name matched without regard to case).
   void LoadFromGameFolder();
 
-  // The table chunks, in id order.
-  std::vector<TKivTable> Tables() const;
+  // The table chunks of the globals, in id order (null tables while no database exists).
+  static std::vector<TKivTable> Tables();
 
   int64_t FileSize = 0;  // size of the file loaded last; 0 after a reset
   int64_t FileTime = 0;  // its modification time (nanoseconds of the file clock)
