@@ -39,7 +39,17 @@ enum class TKey : uint8_t {
   KeypadDivide,
   KeypadDecimal,
   F1,  // F1 .. F12 are consecutive
-  F12 = F1 + 11,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 
