@@ -57,8 +57,7 @@ bool FindIn(const std::string& base, const std::string& folder, const std::strin
 }  // namespace
 
 std::string IncludeBackslash(const std::string& path) {
-  if (!path.empty() && path.back() == PathDelimiter) return path;
-  return path + PathDelimiter;
+  return IncludeTrailingDelimiter(path);
 }
 
 std::string GetExeFolder() {

@@ -15,7 +15,8 @@ extern std::string GameFolder;
 // Folder of the program file, with a trailing separator.
 std::string GetExeFolder();
 
-// `path` with the platform separator added when its last character is not one.
+// `path` with the platform separator added when its last character is not one; "" stays
+// "" (an unset folder never turns into the root).
 std::string IncludeBackslash(const std::string& path);
 
 // The system's temporary folder, with a trailing separator.

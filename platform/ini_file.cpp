@@ -62,8 +62,15 @@ bool ParseInteger(const std::string& text, int32_t& value) {
   return true;
 }
 
-void RaiseWrite(const std::string& fileName) {
-  throw EWriteError("Cannot write " + fileName + ": " + std::strerror(errno));
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -214,23 +221,19 @@ void TIniFile::UpdateFile() const {
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw EFOpenError("Cannot create " + temp + ": " + std::strerror(errno));
-  const std::string text = Text();
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+  bool ok = WriteAll(fd, Text()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
   }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return;
-  const int failure = ok ? errno : savedErrno;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (ok) return;
   ::unlink(temp.c_str());
-  errno = failure;
-  RaiseWrite(target);
+  throw EWriteError("Cannot write " + target + ": " + std::strerror(failure));
 }
 
 }  // namespace tessel

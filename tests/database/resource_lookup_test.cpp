@@ -238,7 +238,7 @@ TEST(ResourceValues, IsAsciiLetterOnlyForTheTwoAlphabets) {
 }
 
 TEST(ResourceValues, FolderHelpers) {
-  const std::pair<const char*, const char*> cases[] = {{"/a", "/a/"}, {"/a/", "/a/"}, {"", "/"}};
+  const std::pair<const char*, const char*> cases[] = {{"/a", "/a/"}, {"/a/", "/a/"}, {"", ""}};
   for (const auto& [in, out] : cases) EXPECT_EQ(IncludeBackslash(in), out) << in;
   test::ScopedEnv tmp("TMPDIR", "/var/tmp");
   EXPECT_EQ(GetTempFolder(), "/var/tmp/");
