@@ -9,7 +9,8 @@
 namespace tessel {
 
 // Folder of the game with a trailing separator; every data file and resource folder is
-// relative to it. Set by start-up before anything else runs.
+// relative to it. Set by start-up before anything else runs, from DefaultGameFolder()
+// (platform/paths.h) after SetProgramPath(argv[0]).
 extern std::string GameFolder;
 
 // Folder of the program file, with a trailing separator.

@@ -35,7 +35,7 @@ bool FindFileNoCase(const std::string& base, const std::string& relative, std::s
 // when a part is not a plain name or there is a root part.
 bool SplitRelativePath(const std::string& relative, std::vector<std::string>& parts);
 
-// Folder listings are cached and refreshed when a folder's change time moves; files
+// Folder listings are cached and read again when a folder's modification time moves; files
 // written since in the same clock tick may be missed until this drops every listing.
 void InvalidateFileLookupCache();
 
