@@ -225,4 +225,15 @@ inline void TrimCounted(std::vector<uint8_t>& block, int32_t& count, uint8_t neu
   count = static_cast<int32_t>(keep);
 }
 
+// The byte size to save for a counted block of `count` entries of `entrySize` bytes: the
+// count's entries, but never more than the block holds, so that a damaged count neither
+// pads a huge block nor changes what the entries read after a reload. A count of 0 or
+// less saves nothing.
+inline int32_t CountedBlockSize(const std::vector<uint8_t>& block, int32_t count,
+                                int32_t entrySize = 1) {
+  if (count <= 0 || entrySize <= 0) return 0;
+  const int64_t wanted = static_cast<int64_t>(count) * entrySize;
+  return static_cast<int32_t>(std::min<int64_t>(wanted, static_cast<int64_t>(block.size())));
+}
+
 }  // namespace tessel
