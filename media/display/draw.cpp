@@ -54,7 +54,9 @@ void TVellumDraw::SetFrameRate(int32_t value) {
   period_ = 1000.0 / value;
 }
 
-void TVellumDraw::SetMaxLag(int32_t value) { max_lag_ = value < 2 ? 1 : value; }
+void TVellumDraw::SetMaxLag(int32_t value) {
+  max_lag_ = value < 2 ? 1 : value;
+}
 
 void TVellumDraw::SetScreenMode(TScreenMode mode) {
   if (mode == screen_mode_) return;
@@ -65,8 +67,14 @@ void TVellumDraw::SetScreenMode(TScreenMode mode) {
   int32_t mx = 0, my = 0;
   const bool has_mouse = Backend().Video().MousePosition(mx, my);
   const TPoint game = SurfaceToGame(TPoint{mx, my});
+  const TScreenMode old = screen_mode_;
   screen_mode_ = mode;
-  SwitchMode();
+  try {
+    SwitchMode();
+  } catch (...) {
+    screen_mode_ = old;  // the display stays as it was
+    throw;
+  }
   if (has_mouse) {
     const TPoint back = GameToSurface(game);
     Backend().Video().SetMousePosition(back.X, back.Y);
@@ -202,7 +210,8 @@ void TVellumDraw::WaitUntilDue() {
   // Due when the whole-millisecond clock has passed base + count x period. The wait sleeps
   // in short steps instead of spinning, pumping events between them.
   const double due = static_cast<double>(base_) + count_ * period_;
-  const int64_t target = created_micros_ + (static_cast<int64_t>(std::floor(due)) + 1) * kMicrosPerMs;
+  const int64_t target =
+      created_micros_ + (static_cast<int64_t>(std::floor(due)) + 1) * kMicrosPerMs;
   for (;;) {
     ProcessMessages();
     if (static_cast<double>(ElapsedMs()) > due) return;
@@ -225,8 +234,7 @@ void TVellumDraw::WaitFrame() {
       base_ += kMsPerSecond;
       count_ = 0;
     }
-    if (static_cast<double>(ElapsedMs()) > static_cast<double>(start) + 2 * period_)
-      ResetTiming();
+    if (static_cast<double>(ElapsedMs()) > static_cast<double>(start) + 2 * period_) ResetTiming();
     if (Application().Active()) {
       Backend().FrameDone();
       return;
@@ -236,11 +244,13 @@ void TVellumDraw::WaitFrame() {
   }
 }
 
-void TVellumDraw::RequestReset() { throw EVellumDrawReset(); }
+void TVellumDraw::RequestReset() {
+  throw EVellumDrawReset();
+}
 
 void TVellumDraw::ToggleScreenMode() {
   SetScreenMode(screen_mode_ == TScreenMode::smWindow ? TScreenMode::smFullScreen
-                                                       : TScreenMode::smWindow);
+                                                      : TScreenMode::smWindow);
 }
 
 bool TVellumDraw::Idle() {
@@ -261,9 +271,13 @@ bool TVellumDraw::Idle() {
 
 void TVellumDraw::HandleEvent(const TPlatformEvent& event) {
   switch (event.Kind) {
-    case TEventKind::Quit: Close(); return;
-    case TEventKind::ActiveChanged: return;
-    case TEventKind::KeyDown: break;
+    case TEventKind::Quit:
+      Close();
+      return;
+    case TEventKind::ActiveChanged:
+      return;
+    case TEventKind::KeyDown:
+      break;
   }
   // The keys act only while the game runs, and only on a real press: a key held down must
   // not toggle the display back and forth or reset the game again and again.
@@ -374,20 +388,23 @@ void TVellumDraw::PlayMovie(const std::string& fileName, int32_t x, int32_t y, i
       continue;
     }
     if (!picture_waiting) {
-      const int64_t sound_end =
-          start + audio_queued * 1'000'000 / TMovieAudioOutput::kRate;
+      const int64_t sound_end = start + audio_queued * 1'000'000 / TMovieAudioOutput::kRate;
       if (sound_end - now > kMovieAudioLeadMicros) {
         ClockSleepMicros(kWaitStepMicros);
         continue;
       }
       switch (decoder.Next()) {
-        case TMovieDecoder::TItem::End: finished = true; continue;
+        case TMovieDecoder::TItem::End:
+          finished = true;
+          continue;
         case TMovieDecoder::TItem::Audio:
           if (audio_open) audio->Queue(decoder.AudioSamples(), decoder.AudioFrames());
           audio_queued += static_cast<int64_t>(decoder.AudioFrames());
           end = std::max(end, start + audio_queued * 1'000'000 / TMovieAudioOutput::kRate);
           continue;
-        case TMovieDecoder::TItem::Video: picture_waiting = true; break;
+        case TMovieDecoder::TItem::Video:
+          picture_waiting = true;
+          break;
       }
     }
     const int64_t due = start + decoder.VideoTime();

@@ -102,8 +102,7 @@ class TVellumDraw {
   // Plays the movie file over the game-screen rectangle (x, y, width, height) with its
   // sound and returns when it ends. Returns at once when movies are not available. Raises
   // EDirectShowError when the file cannot be played.
-  void PlayMovie(const std::string& fileName, int32_t x, int32_t y, int32_t width,
-                 int32_t height);
+  void PlayMovie(const std::string& fileName, int32_t x, int32_t y, int32_t width, int32_t height);
   // Milliseconds since creation.
   int64_t ElapsedMs() const;
 

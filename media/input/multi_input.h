@@ -38,7 +38,9 @@ inline constexpr int32_t kDirectionRight = 6;
 inline constexpr int32_t kDirectionUp = 8;
 
 // The set with only `input` in it.
-inline constexpr uint32_t InputBit(int32_t input) { return 1u << input; }
+inline constexpr uint32_t InputBit(int32_t input) {
+  return 1u << input;
+}
 
 // Turns the keyboard, the mouse buttons and the first joystick into the 25 logical inputs.
 // A 10 ms main-thread timer polls the devices and collects the inputs that went down, also

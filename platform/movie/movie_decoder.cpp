@@ -158,8 +158,8 @@ TDeviceResult TMovieDecoder::Open(const std::string& path) {
 
   if (s.VideoStream >= 0) {
     const AVCodecParameters* parameters = format->streams[s.VideoStream]->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0 ||
-        parameters->width > kMaxPictureSide || parameters->height > kMaxPictureSide)
+    if (parameters->width <= 0 || parameters->height <= 0 || parameters->width > kMaxPictureSide ||
+        parameters->height > kMaxPictureSide)
       return kMediaInvalidSize;
     const TDeviceResult result = s.OpenDecoder(s.VideoStream, s.Video);
     if (result != kDeviceOk) return result;
@@ -181,13 +181,27 @@ TDeviceResult TMovieDecoder::Open(const std::string& path) {
   return kDeviceOk;
 }
 
-bool TMovieDecoder::HasVideo() const { return state_->Video != nullptr; }
-bool TMovieDecoder::HasAudio() const { return state_->Audio != nullptr; }
-int32_t TMovieDecoder::VideoWidth() const { return state_->Video ? state_->Video->width : 0; }
-int32_t TMovieDecoder::VideoHeight() const { return state_->Video ? state_->Video->height : 0; }
-int64_t TMovieDecoder::VideoTime() const { return state_->PictureTime; }
-const int16_t* TMovieDecoder::AudioSamples() const { return state_->Samples.data(); }
-size_t TMovieDecoder::AudioFrames() const { return state_->SampleFrames; }
+bool TMovieDecoder::HasVideo() const {
+  return state_->Video != nullptr;
+}
+bool TMovieDecoder::HasAudio() const {
+  return state_->Audio != nullptr;
+}
+int32_t TMovieDecoder::VideoWidth() const {
+  return state_->Video ? state_->Video->width : 0;
+}
+int32_t TMovieDecoder::VideoHeight() const {
+  return state_->Video ? state_->Video->height : 0;
+}
+int64_t TMovieDecoder::VideoTime() const {
+  return state_->PictureTime;
+}
+const int16_t* TMovieDecoder::AudioSamples() const {
+  return state_->Samples.data();
+}
+size_t TMovieDecoder::AudioFrames() const {
+  return state_->SampleFrames;
+}
 
 TMovieDecoder::TItem TMovieDecoder::Next() {
   TState& s = *state_;
@@ -248,10 +262,10 @@ TDeviceResult TMovieDecoder::ConvertVideo(int32_t width, int32_t height,
     return kMediaInvalidSize;
   const AVFrame* picture = s.Picture.get();
   if (!s.Video || picture->width <= 0 || picture->height <= 0) return kMediaConverterFailed;
-  SwsContext* scaler = sws_getCachedContext(
-      s.Scaler.release(), picture->width, picture->height,
-      static_cast<AVPixelFormat>(picture->format), width, height, AV_PIX_FMT_RGB565,
-      SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* scaler =
+      sws_getCachedContext(s.Scaler.release(), picture->width, picture->height,
+                           static_cast<AVPixelFormat>(picture->format), width, height,
+                           AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr);
   s.Scaler.reset(scaler);
   if (!scaler) return kMediaConverterFailed;
   pixels.assign(static_cast<size_t>(width) * height, 0);
