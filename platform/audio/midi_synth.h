@@ -33,22 +33,38 @@ void SetSoundFontPath(const std::string& path);
 // when there is none.
 std::string FindSoundFont();
 
-class TMidiSynth {
+// Where MIDI messages go: the synthesizer, or a recorder in tests. Messages carry the
+// platform-clock time they are sent at.
+class TMidiOut {
+ public:
+  virtual ~TMidiOut() = default;
+  // A channel message packed as status | data1 << 8 | data2 << 16.
+  virtual void SendShort(uint32_t message, int64_t clockMicros) = 0;
+  // A system-exclusive message starting with F0.
+  virtual void SendLong(const uint8_t* data, size_t size, int64_t clockMicros) = 0;
+  // Silences and resets the device.
+  virtual void Reset(int64_t clockMicros) = 0;
+  // The mixer the output renders into, or nullptr.
+  virtual TMixer* OutputMixer() { return nullptr; }
+};
+
+class TMidiSynth : public TMidiOut {
  public:
   // Opens the output: the mixer's device, the SoundFont, a stream voice. Raises EMidiError
   // (no SoundFont, a SoundFont that does not load, no sound device).
   TMidiSynth();
-  ~TMidiSynth();
+  ~TMidiSynth() override;
   TMidiSynth(const TMidiSynth&) = delete;
   TMidiSynth& operator=(const TMidiSynth&) = delete;
 
   // A channel message packed as status | data1 << 8 | data2 << 16, to sound at `clockMicros`.
   // Statuses below 0x80 or of system messages are ignored.
-  void SendShort(uint32_t message, int64_t clockMicros);
+  void SendShort(uint32_t message, int64_t clockMicros) override;
   // A system-exclusive message starting with F0 (and normally ending with F7).
-  void SendLong(const uint8_t* data, size_t size, int64_t clockMicros);
+  void SendLong(const uint8_t* data, size_t size, int64_t clockMicros) override;
   // Silences every channel and resets the synthesizer to its start-up state.
-  void Reset(int64_t clockMicros);
+  void Reset(int64_t clockMicros) override;
+  TMixer* OutputMixer() override { return mixer_.get(); }
 
   // Messages dropped because the queue was full (the device stalled) or too long.
   uint64_t Dropped() const;
