@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/map_tree.h"
+#include "database/map_unit.h"
 #include "platform/random.h"
 
 namespace tessel {
@@ -47,6 +49,31 @@ TKivDungeonGenerator::TKivDungeonGenerator(TKivMapLayer& layer, const TKivGenera
 
 void Generate(TKivMapLayer& layer, const TKivGeneratorInput& input) {
   TKivDungeonGenerator(layer, input).Run();
+}
+
+void TKivMapLayer::Generate(int32_t pass, int32_t mode, int32_t startX, int32_t startY,
+                            const TKivEvent& events, const TKivMapTree& mapTree,
+                            const TKivGeneratorTiles& tiles) {
+  TKivGeneratorInput in;
+  in.Pass = pass;
+  in.Mode = mode;
+  in.StartX = startX;
+  in.StartY = startY;
+  in.Tiles = tiles;
+  for (const auto& item : events.Items) {
+    const auto& event = static_cast<const TKivEventItem&>(*item);
+    in.Events.push_back({event.X, event.Y});
+  }
+  const int32_t mapId = Owner ? Owner->Id : 0;
+  if (Owner) in.Settings = Owner->GeneratorSettings();
+  for (int32_t k = TKivMapStartPosition::skBoat; k <= TKivMapStartPosition::skAirship; ++k) {
+    const int32_t startMap = mapTree.StartPosition.GetMapId(k);
+    // A start map of 0 is no start position, even on a map whose id is 0.
+    if (startMap != 0 && startMap == mapId)
+      in.Vehicles[static_cast<size_t>(k - 1)] =
+          TKivGeneratorPoint{mapTree.StartPosition.GetX(k), mapTree.StartPosition.GetY(k)};
+  }
+  tessel::Generate(*this, in);
 }
 
 void TKivDungeonGenerator::Run() {

@@ -22,7 +22,6 @@ inline constexpr int32_t kEmptyUpperTile = 10000;      // the upper chip that sh
 inline constexpr int32_t kWaterKindTiles = 1000;       // ids per water kind
 inline constexpr int32_t kAutoTileKindTiles = 50;      // ids per animated or terrain kind
 inline constexpr int32_t kFirstPlainChip = 18;         // chip index of tile 5000
-inline constexpr int32_t kLowerChipCount = 162;        // chips 0..161
 
 // The largest width and height a layer can have; a map file that claims more is refused.
 inline constexpr int32_t kMaxMapSize = 500;
