@@ -90,7 +90,9 @@ template <class T>
 typename TFieldTable<T>::TEntry FScriptBytes(int32_t id) {
   return {id,
           "Packed",
-          [](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.Packed, r.PackedSize); },
+          [](T& r, TCatalogVarData& v, bool) {
+            v.SetDynamic(r.Packed, CountedBlockSize(r.Packed, r.PackedSize));
+          },
           {}};
 }
 

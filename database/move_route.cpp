@@ -7,8 +7,9 @@ namespace tessel {
 const TFieldTable<TKivMoveRoute>& TKivMoveRoute::Table() {
   static const TFieldTable<TKivMoveRoute> table{
       FInt(11, "PackedSize", &TKivMoveRoute::PackedSize, 0),
-      FDynamic<TKivMoveRoute>(12, "Packed", &TKivMoveRoute::Packed,
-                              [](const TKivMoveRoute& r) { return r.PackedSize; }),
+      FDynamic<TKivMoveRoute>(
+          12, "Packed", &TKivMoveRoute::Packed,
+          [](const TKivMoveRoute& r) { return CountedBlockSize(r.Packed, r.PackedSize); }),
       FByte(21, "Repeat", &TKivMoveRoute::Repeat, 1),
       FByte(22, "Skippable", &TKivMoveRoute::Skippable, 0),
   };

@@ -113,11 +113,14 @@ const TFieldTable<TKivSystem>& TKivSystem::Table() {
       FString(19, "SystemGraphic", &S::SystemGraphic),
       FString(20, "System2Graphic", &S::System2Graphic),
       FInt(21, "StartPartyCount", &S::StartPartyCount, 1),
-      FDynamic<S>(22, "StartParty", &S::StartParty,
-                  [](const S& r) { return r.StartPartyCount * kEntrySize; }),
+      FDynamic<S>(
+          22, "StartParty", &S::StartParty,
+          [](const S& r) { return CountedBlockSize(r.StartParty, r.StartPartyCount, kEntrySize); }),
       FInt(26, "MenuCommandCount", &S::MenuCommandCount, 1),
       FDynamic<S>(27, "MenuCommands", &S::MenuCommands,
-                  [](const S& r) { return r.MenuCommandCount * kEntrySize; }),
+                  [](const S& r) {
+                    return CountedBlockSize(r.MenuCommands, r.MenuCommandCount, kEntrySize);
+                  }),
       FNested(31, "TitleMusic", &S::TitleMusic),
       FNested(32, "BattleMusic", &S::BattleMusic),
       FNested(33, "VictoryMusic", &S::VictoryMusic),

@@ -65,7 +65,8 @@ const TFieldTable<TKivMonGroupItem>& TKivMonGroupItem::Table() {
       FNested(2, "Members", &G::Members),
       FInt(3, "AutoArrange", &G::AutoArrange, 0),
       FInt(4, "TerrainCount", &G::TerrainCount, 0),
-      FDynamic<G>(5, "TerrainFlags", &G::TerrainFlags, [](const G& r) { return r.TerrainCount; }),
+      FDynamic<G>(5, "TerrainFlags", &G::TerrainFlags,
+                  [](const G& r) { return CountedBlockSize(r.TerrainFlags, r.TerrainCount); }),
       FByte(6, "RandomShow", &G::RandomShow, 0),
       FNested(11, "EventPages", &G::EventPages),
   };

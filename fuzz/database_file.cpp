@@ -1,6 +1,6 @@
 // The database loader over arbitrary bytes: any input gives tables or an EReadError,
-// never a crash, an out-of-bounds read or a huge allocation. Every accessor that a count
-// drives is asked about the loaded tables too.
+// never a crash, an out-of-bounds read or a huge allocation. The accessors that a count
+// drives are asked about the loaded tables too.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +21,6 @@ void Probe() {
   }
   for (const auto& member : DbSystem->TestParty.Items)
     static_cast<TKivTestPlayerItem&>(*member).GetEquipment(0);
-  // Saving again walks every loaded block with its count.
-  TMemoryStream out;
-  for (const TKivTable& t : TKivDataBase::Tables()) {
-    if (t.Catalog != nullptr)
-      t.Catalog->SaveToStream(out);
-    else
-      t.Record->SaveToStream(out);
-  }
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ TEST(System, CountedEntriesStayInsideTheCountAndTheLoadedBlock) {
   EXPECT_EQ(s.GetMenuCommand(2), 0);
 }
 
+TEST(System, ADamagedCountSavesOnlyTheEntriesTheBlockHolds) {
+  // count 0x40000000 (its byte size would not fit 32 bits) over a one-entry block
+  TKivSystem s;
+  LoadHex(s, "15 05 84 80 80 80 00 16 02 03 00 00");
+  EXPECT_EQ(s.GetStartMember(0), 3);
+  EXPECT_EQ(s.GetStartMember(1), 0);
+  const std::vector<uint8_t> saved = test::Saved(s);
+  EXPECT_NE(test::ToHex(saved).find("16 02 03 00"), std::string::npos);
+  TKivSystem back;
+  test::LoadBytes(back, saved);
+  EXPECT_EQ(back.StartPartyCount, 0x40000000);
+  EXPECT_EQ(back.StartParty, (std::vector<uint8_t>{3, 0}));
+}
+
 TEST(System, FixedBlocksOfTheWrongLengthAreSkipped) {
   TKivSystem s;
   LoadHex(s, "3D 02 05 05  3E 01 05  52 02 00 00  99 01 01 07  48 01 01  00");

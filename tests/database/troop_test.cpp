@@ -58,6 +58,17 @@ TEST(Troop, AppearsOnTerrainStaysInsideCountAndBlock) {
   }
 }
 
+TEST(Troop, FlagsShorterThanTheCountReadTheSameAfterASave) {
+  TKivMonGroupItem troop(1);
+  LoadHex(troop, "04 01 05 05 01 00 00");
+  TKivMonGroupItem back(1);
+  LoadHex(back, SavedHex(troop));
+  EXPECT_EQ(back.TerrainFlags.size(), 1u);
+  for (int32_t terrain = 1; terrain <= 5; ++terrain)
+    EXPECT_EQ(back.AppearsOnTerrain(terrain), troop.AppearsOnTerrain(terrain)) << terrain;
+  EXPECT_FALSE(back.AppearsOnTerrain(1));
+}
+
 TEST(Troop, MembersPagesAndTriggersRoundTrip) {
   TKivMonGroupItem troop(2);
   troop.Name = "Slimes";
