@@ -86,7 +86,7 @@ using LetterArt = std::array<const char*, kLetterRows>;
 const LetterArt kLetterT = {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."};
 const LetterArt kLetterE = {".....", ".....", ".###.", "#...#", "#####", "#....", ".####"};
 const LetterArt kLetterS = {".....", ".....", ".####", "#....", ".###.", "....#", "####."};
-const LetterArt kLetterL = {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."};
+const LetterArt kLetterL = {"..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..##."};
 
 uint8_t Mix(int a, int b, int step, int steps) {
   return static_cast<uint8_t>(a + (b - a) * step / (steps - 1));

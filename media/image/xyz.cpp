@@ -45,7 +45,7 @@ void ReadXyzImage(TBitmap& picture, TStream& stream) {
   for (int i = 0; i < 256; ++i)
     picture.Palette[i] = TPaletteEntry{plain[3 * i], plain[3 * i + 1], plain[3 * i + 2]};
   picture.PaletteCount = 256;
-  for (int32_t y = 0; y < height; ++y)
+  for (int32_t y = 0; y < height && width > 0; ++y)
     std::memcpy(picture.ScanLine(y), plain.data() + kPaletteBytes + static_cast<size_t>(y) * width,
                 width);
 }

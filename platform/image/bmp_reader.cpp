@@ -56,9 +56,10 @@ bool IsIndexed(TPixelFormat format) {
          format == TPixelFormat::Bits8;
 }
 
-// Widens a channel of `bits` bits to 8 by repeating its top bits.
+// Widens a channel of `bits` bits to 8, the largest value becoming 255.
 uint8_t Widen(uint32_t value, int bits) {
-  return static_cast<uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
+  const uint32_t top = (1u << bits) - 1;
+  return static_cast<uint8_t>((value * 255 + top / 2) / top);
 }
 
 // Colour of pixel x of a colour row as 0xRRGGBB.
