@@ -28,8 +28,8 @@ class TKivMonsterActItem : public TRecord<TKivMonsterActItem> {
   // The monster this one turns into.
   int32_t TransformId;
   // 0 always; 1 switch ConditionSwitch ON; 2 turn count matches (ConditionA, ConditionB);
-  // 3 enemies present, 4 own HP percent, 5 own SP percent, 6 party average level, 7 party
-  // exhaustion, each within ConditionA to ConditionB inclusive.
+  // 3 enemies present, 4 own HP percent, 5 own SP percent, 6 party average level, 7 the
+  // party's exhaustion figure (0 to 100), each within ConditionA to ConditionB inclusive.
   uint8_t ConditionType;
   int32_t ConditionA;
   int32_t ConditionB;

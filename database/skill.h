@@ -28,12 +28,12 @@ enum TSkillScope : uint8_t {
   ssAllAllies = 4,
 };
 
-// A skill (database table 12). The effect of a skill on a target, as the battle rules
-// work it out with integer division: e = BasePower + attack × AttackInfluence div 20 +
-// spirit × SpiritInfluence div 40; against enemies (scope 0 or 1) without IgnoreDefense
-// minus the target's defence × AttackInfluence div 40 and spirit × SpiritInfluence div 80;
-// at least 0, scaled by the attribute rates; then spread by h = max(1, e × Variance div
-// 10): e + Random(h + 1) - h div 2.
+// A skill (database table 12). The battle rules work out its effect on a target with
+// integer division: e = BasePower + attack × AttackInfluence div 20 + spirit ×
+// SpiritInfluence div 40; aimed at enemies (scope 0 or 1) without IgnoreDefense, minus the
+// target's defence × AttackInfluence div 40 and its spirit × SpiritInfluence div 80; at
+// least 0, then scaled by the attribute rates. A result above 0 with a Variance above 0 is
+// spread: h = max(1, e × Variance div 10), e + Random(h + 1) - h div 2.
 class TKivSkillItem : public TRecord<TKivSkillItem> {
  public:
   explicit TKivSkillItem(int32_t id) : TRecord(id) { Clear(); }

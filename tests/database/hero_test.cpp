@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/database.h"
 #include "tests/database/record_roundtrip.h"
 
 namespace tessel {
@@ -103,6 +104,18 @@ TEST(Hero, SavingCutsRankArraysAfterTheirLastRankOtherThanC) {
   // A count beyond its block is cut to the bytes held, never padded past them.
   EXPECT_EQ(back.AttributeRankCount, 2);
   EXPECT_EQ(back.AttributeRanks, (std::vector<uint8_t>{1, 3}));
+}
+
+TEST(Hero, SavingCutsRankArraysToTheDatabaseTables) {
+  TKivDataBase database;
+  DbStatus->ResetCount(2);
+  DbAttrib->ResetCount(3);
+  TKivPlayerItem hero(1);
+  LoadHex(hero, "47 01 04 48 04 00 01 00 01 49 01 05 4A 05 00 00 00 00 00 00");
+  TKivPlayerItem back(1);
+  LoadHex(back, SavedHex(hero));
+  EXPECT_EQ(back.ConditionRanks, (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(back.AttributeRanks, (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(Hero, BattleCommandsReadSixSlots) {
