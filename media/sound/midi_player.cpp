@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "media/sound/mul_div.h"
 #include "platform/main_thread.h"
 
 namespace tessel {
@@ -49,16 +50,6 @@ constexpr uint32_t kFallbackDivisor = 1024;
 uint32_t ControllerMessage(int channel, uint8_t controller, int32_t value) {
   return kController | static_cast<uint32_t>(channel) | (static_cast<uint32_t>(controller) << 8) |
          (static_cast<uint32_t>(value) << 16);
-}
-
-// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
-int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
-  if (c == 0) return -1;
-  const int64_t n = a * b;
-  int64_t q = n / c;
-  const int64_t r = n % c;
-  if (2 * (r < 0 ? -r : r) >= (c < 0 ? -c : c)) q += ((n < 0) != (c < 0)) ? -1 : 1;
-  return q;
 }
 
 }  // namespace
