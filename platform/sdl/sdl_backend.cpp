@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -240,12 +241,7 @@ class TSdlVideo : public TVideoDevice {
       const SDL_Rect dest{layer.Dest.Left, layer.Dest.Top, layer.Dest.Width(), layer.Dest.Height()};
       if (SDL_RenderCopy(renderer_, texture, nullptr, &dest) != 0) return kVideoPresentFailed;
     }
-    if (capture_) {
-      captured_.assign(static_cast<size_t>(width_) * height_, 0);
-      if (SDL_RenderReadPixels(renderer_, &surface, SDL_PIXELFORMAT_RGB565, captured_.data(),
-                               width_ * 2) != 0)
-        captured_.clear();
-    }
+    if (capture_) Capture();
     SDL_RenderPresent(renderer_);
     return kDeviceOk;
   }
@@ -282,6 +278,30 @@ class TSdlVideo : public TVideoDevice {
   }
 
   SDL_Window* Window() const { return window_; }
+
+  // Reads the rendered picture back as surface pixels: the output (scaled to the window or
+  // the desktop) is sampled at the centre of each surface pixel.
+  void Capture() {
+    captured_.clear();
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    const int out_w = static_cast<int>(std::floor(width_ * sx));
+    const int out_h = static_cast<int>(std::floor(height_ * sy));
+    if (out_w <= 0 || out_h <= 0) return;
+    std::vector<uint16_t> output(static_cast<size_t>(out_w) * out_h);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB565, output.data(),
+                             out_w * 2) != 0)
+      return;
+    captured_.resize(static_cast<size_t>(width_) * height_);
+    for (int32_t y = 0; y < height_; ++y) {
+      const int oy = std::min(static_cast<int>((y + 0.5f) * sy), out_h - 1);
+      for (int32_t x = 0; x < width_; ++x) {
+        const int ox = std::min(static_cast<int>((x + 0.5f) * sx), out_w - 1);
+        captured_[static_cast<size_t>(y) * width_ + x] =
+            output[static_cast<size_t>(oy) * out_w + ox];
+      }
+    }
+  }
   void SetCapture(bool capture) { capture_ = capture; }
   const std::vector<uint16_t>& Captured() const { return captured_; }
 

@@ -34,6 +34,8 @@ class TSdlBackend : public TPlatformBackend {
 
   // True when SDL's video part could be started (a display exists).
   bool HasDisplay() const;
+  // The game window's client size; false before the first mode switch.
+  bool WindowSize(int& width, int& height) const;
 
   // For tests of the real window: when set, every Present also reads the rendered surface
   // back (before showing it) into CapturedSurface, RGB565, surface width x height.
