@@ -51,9 +51,11 @@ bool IsEndPunctuation(uint8_t lead, uint8_t trail) {
   return lead == 0x81 && trail >= 0x41 && trail <= 0x44;
 }
 
-void PutPixel(TVellumSheet& sheet, int32_t x, int32_t y, uint8_t index) {
+// Text may lie partly or wholly outside its sheet (the battle message box draws lines
+// below it): every pixel is clipped.
+void PutPixel(TVellumSheet& sheet, int64_t x, int64_t y, uint8_t index) {
   if (x < 0 || y < 0 || x >= sheet.Width() || y >= sheet.Height()) return;
-  sheet.ScanLine(y)[x] = index;
+  sheet.ScanLine(static_cast<int32_t>(y))[x] = index;
 }
 
 std::vector<std::string> DefaultFontFolders() {
@@ -139,6 +141,8 @@ void TKivSystemGraphic::DrawCursor(TVellumSheet& sheet, const TRect& rect, int32
 void TKivSystemGraphic::TilePieces(TVellumSheet& sheet, int32_t cx, int32_t cy, int32_t x,
                                    int32_t y, int32_t width, int32_t height, bool interior) {
   if (width < kPiece || height < kPiece) return;
+  // Piece positions must stay representable; no real window comes near this.
+  if (int64_t{x} + width > INT32_MAX || int64_t{y} + height > INT32_MAX) return;
   system_.Transparent = true;
   auto piece = [&](int32_t px, int32_t py, int32_t dx, int32_t dy) {
     sheet.CopyFrom(dx, dy, RectOfSize(px, py, kPiece, kPiece), system_);
@@ -190,7 +194,7 @@ void TKivSystemGraphic::RenderUnit(const uint8_t* unit, size_t length) {
   }
 }
 
-void TKivSystemGraphic::PutGlyph(TVellumSheet& sheet, int32_t x, int32_t y, int32_t x0, int32_t y0,
+void TKivSystemGraphic::PutGlyph(TVellumSheet& sheet, int64_t x, int64_t y, int32_t x0, int32_t y0,
                                  uint8_t shadow) {
   // Row by row, left to right: a glyph pixel is written after the shadow of its upper-left
   // neighbour and so always wins over it.
@@ -251,7 +255,7 @@ void TKivSystemGraphic::DrawText(TVellumSheet& sheet, int32_t x, int32_t y, cons
       } else {
         RenderUnit(unit, unitLength);
       }
-      PutGlyph(sheet, static_cast<int32_t>(px), y, x0, y0, shadow);
+      PutGlyph(sheet, px, y, x0, y0, shadow);
     }
     p += n;
     px += advance;

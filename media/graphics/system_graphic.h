@@ -108,7 +108,7 @@ class TKivSystemGraphic {
   void RenderGlyph(uint8_t letter);
   // Copies the lit pixels of the glyph board into the sheet with the colour cell and the
   // shadow index.
-  void PutGlyph(TVellumSheet& sheet, int32_t x, int32_t y, int32_t x0, int32_t y0, uint8_t shadow);
+  void PutGlyph(TVellumSheet& sheet, int64_t x, int64_t y, int32_t x0, int32_t y0, uint8_t shadow);
   void DrawSystemCell(TVellumBoard& board, int32_t x, int32_t y, const TRect& cell);
 
   TVellumSheet system_;
