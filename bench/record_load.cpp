@@ -53,8 +53,9 @@ struct TBenchItem : TRecord<TBenchItem> {
         FDouble(16, "Ratio", &TBenchItem::Ratio, 0),
         FFixed(17, "Fixed", &TBenchItem::Fixed),
         FInt(20, "Count", &TBenchItem::Count, 0),
-        FDynamic<TBenchItem>(21, "Block", &TBenchItem::Block,
-                             [](const TBenchItem& r) { return r.Count * 2; }),
+        FDynamic<TBenchItem>(
+            21, "Block", &TBenchItem::Block,
+            [](const TBenchItem& r) { return CountedBlockSize(r.Block, r.Count, 2); }),
         FNested(30, "Leaves", &TBenchItem::Leaves),
         FNested(31, "Single", &TBenchItem::Single),
     };

@@ -1,7 +1,6 @@
 // Loads arbitrary bytes as a catalog of records that use every field kind, and as a
 // single record. A load either succeeds or raises EReadError; a loaded record saves to a
 // form that loads and saves back to the same bytes.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +15,6 @@
 namespace tessel {
 namespace {
 
-// The saved size of a dynamic block comes from a count the data chose; bounded here so a
-// large count costs a little padding, not gigabytes (and never overflows).
-int32_t SavedSize(int32_t count, int32_t elementSize) {
-  constexpr int64_t MaxSaved = 4096;
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{count} * elementSize, 0, MaxSaved));
-}
-
 struct TFuzzLeaf : TRecord<TFuzzLeaf> {
   explicit TFuzzLeaf(int32_t id) : TRecord(id) { Clear(); }
   std::string Name;
@@ -32,8 +24,9 @@ struct TFuzzLeaf : TRecord<TFuzzLeaf> {
     static const TFieldTable<TFuzzLeaf> table{
         FString(1, "Name", &TFuzzLeaf::Name),
         FInt(2, "Count", &TFuzzLeaf::Count, 0),
-        FDynamic<TFuzzLeaf>(3, "Block", &TFuzzLeaf::Block,
-                            [](const TFuzzLeaf& r) { return SavedSize(r.Count, 2); }),
+        FDynamic<TFuzzLeaf>(
+            3, "Block", &TFuzzLeaf::Block,
+            [](const TFuzzLeaf& r) { return CountedBlockSize(r.Block, r.Count, 2); }),
     };
     return table;
   }
@@ -61,8 +54,9 @@ struct TFuzzItem : TRecord<TFuzzItem> {
         FDouble(5, "Ratio", &TFuzzItem::Ratio, 1.5),
         FFixed(6, "Fixed", &TFuzzItem::Fixed),
         FInt(7, "Count", &TFuzzItem::Count, 0),
-        FDynamic<TFuzzItem>(8, "Block", &TFuzzItem::Block,
-                            [](const TFuzzItem& r) { return SavedSize(r.Count, 4); }),
+        FDynamic<TFuzzItem>(
+            8, "Block", &TFuzzItem::Block,
+            [](const TFuzzItem& r) { return CountedBlockSize(r.Block, r.Count, 4); }),
         FNested(9, "Leaves", &TFuzzItem::Leaves),
         FNested(10, "Single", &TFuzzItem::Single),
         FInt(999, "Last", &TFuzzItem::Last, -1),
