@@ -433,6 +433,13 @@ bool TSdlBackend::HasDisplay() const {
   return state_->Video;
 }
 
+bool TSdlBackend::WindowSize(int& width, int& height) const {
+  SDL_Window* window = state_->VideoDevice.Window();
+  if (!window) return false;
+  SDL_GetWindowSize(window, &width, &height);
+  return true;
+}
+
 bool TSdlBackend::PollEvent(TPlatformEvent& event) {
   for (;;) {
     SDL_Event sdl;
