@@ -12,7 +12,7 @@ cmake --build build/debug -j "$jobs"
 (cd build/debug && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSEL_FUZZ=ON >/dev/null
+  -DTESSEL_FUZZ=ON -DTESSEL_WERROR=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzzers
 
 seconds=${FUZZ_SECONDS:-8}
