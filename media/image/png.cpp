@@ -95,7 +95,7 @@ class RowDecoder {
   void FinishRow() {
     UnfilterPngRow(current_[0], current_.data() + 1, previous_.data() + 1, bpp_, rowLength_);
     uint8_t* out = picture_.ScanLine(row_);
-    std::memcpy(out, current_.data() + 1, rowLength_);
+    if (rowLength_ != 0) std::memcpy(out, current_.data() + 1, rowLength_);
     if (swap_) {
       for (size_t i = 0; i + 2 < rowLength_; i += 3) std::swap(out[i], out[i + 2]);
     }
@@ -287,7 +287,7 @@ void WritePngImage(const TBitmap& picture, TStream& stream) {
   std::vector<uint8_t> row(copy.RowBytes() + 1);
   for (int32_t y = 0; y < copy.Height(); ++y) {
     row[0] = kFilterNone;
-    std::memcpy(row.data() + 1, copy.ScanLine(y), copy.RowBytes());
+    if (copy.RowBytes() != 0) std::memcpy(row.data() + 1, copy.ScanLine(y), copy.RowBytes());
     if (!indexed)
       for (size_t i = 1; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
     z.next_in = row.data();

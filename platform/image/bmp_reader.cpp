@@ -142,7 +142,7 @@ TBitmap TBitmap::ConvertedTo(TPixelFormat target) const {
       const uint8_t* src = ScanLine(y);
       uint8_t* dst = out.ScanLine(y);
       if (format_ == TPixelFormat::Bits24) {
-        std::memcpy(dst, src, row_bytes_);
+        if (row_bytes_ != 0) std::memcpy(dst, src, row_bytes_);
         continue;
       }
       for (int32_t x = 0; x < width_; ++x, dst += 3) {
@@ -397,7 +397,7 @@ void ReadBmpImage(TBitmap& picture, TStream& stream) {
         dst[4 * x + 2] = red(p);
         dst[4 * x + 3] = 0;
       }
-    } else {
+    } else if (picture.RowBytes() != 0) {
       std::memcpy(dst, src, picture.RowBytes());
     }
   }
