@@ -22,12 +22,6 @@ bool Guard(F f) {
   }
 }
 
-// Whole seconds of a position; 0 for what is not a number or does not fit.
-int32_t WholeSeconds(double seconds) {
-  if (!std::isfinite(seconds) || seconds <= -2147483649.0 || seconds >= 2147483648.0) return 0;
-  return static_cast<int32_t>(seconds);
-}
-
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -48,6 +42,11 @@ TAudioTonalis::~TAudioTonalis() {
   mp3_.reset();
   midi_.reset();
   wave_.reset();
+}
+
+int32_t TAudioTonalis::WholeSeconds(double seconds) {
+  if (!std::isfinite(seconds) || seconds <= -2147483649.0 || seconds >= 2147483648.0) return 0;
+  return static_cast<int32_t>(seconds);
 }
 
 std::string TAudioTonalis::ExpandFileName(const std::string& fileName) {

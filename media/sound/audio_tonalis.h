@@ -73,6 +73,8 @@ class TAudioTonalis {
   bool Reserved(int slot) const { return slot >= 0 && slot < SoundSlots && reserved_[slot]; }
   int LastSlot() const { return last_slot_; }
 
+  // A position in whole seconds, truncated; 0 for NaN, infinities and values beyond 32 bits.
+  static int32_t WholeSeconds(double seconds);
   // The full path the front end uses for a file name.
   static std::string ExpandFileName(const std::string& fileName);
 
