@@ -220,8 +220,9 @@ TEST(Record, AssignCopiesThroughTheStreamForm) {
 }
 
 TEST(FieldTable, RefusesAnIdDeclaredTwice) {
-  struct TBad : TRecord<TBad> {
-    using TRecord::TRecord;
+  struct TBad : TCatalogItem {
+    using TCatalogItem::TCatalogItem;
+    void DefineField(int32_t, TCatalogVarData&, bool) override {}
     int32_t A, B;
   };
   EXPECT_THROW((TFieldTable<TBad>{FInt(1, "A", &TBad::A, 0), FInt(1, "B", &TBad::B, 0)}),
