@@ -12,7 +12,9 @@ TKivMapTree* MapTree = nullptr;
 const TFieldTable<TKivEncountItem>& TKivEncountItem::Table() {
   using T = TKivEncountItem;
   static const TFieldTable<T> table{
-      FInt(1, "TroopId", &T::TroopId, 0, 1),
+      // Left out when it equals its reset value, so that a saved 0 reads back as 0; a
+      // record without the chunk reads 1.
+      FInt(1, "TroopId", &T::TroopId, 1),
   };
   return table;
 }

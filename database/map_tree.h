@@ -23,7 +23,7 @@ class TKivEncountItem : public TRecord<TKivEncountItem> {
  public:
   explicit TKivEncountItem(int32_t id) : TRecord(id) { Clear(); }
 
-  // The troop met. It resets to 1 but is left out when 0, so a stored 0 reads back as 1.
+  // The troop met; 1 when the record lacks it.
   int32_t TroopId;
 
   static const TFieldTable<TKivEncountItem>& Table();

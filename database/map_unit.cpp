@@ -108,7 +108,9 @@ const TFieldTable<TKivMap>& TKivMap::Table() {
       FCustom<T>(0x2F, "GeneratorValue5", stored(4)),
       FInt(0x30, "PassageWidth", &T::PassageWidth, 0),
       FInt(0x31, "RoomWidth", &T::RoomWidth, 4),
-      FInt(0x32, "RoomHeight", &T::RoomHeight, 1, 2),
+      // Left out when it equals its reset value, so that every value survives a save; the
+      // editor's files leave out 1 instead, which a load reads as the reset 2.
+      FInt(0x32, "RoomHeight", &T::RoomHeight, 2),
       FByte(0x33, "ClosedEdges", &T::ClosedEdges, 1),
       FByte(0x34, "TallWalls", &T::TallWalls, 1),
       FByte(0x35, "FloorAEnabled", &T::FloorAEnabled, 1),
@@ -192,6 +194,17 @@ TKivGeneratorSettings TKivMap::GeneratorSettings() const {
   s.Block2Enabled = Block2Enabled != 0;
   s.Block3Enabled = Block3Enabled != 0;
   return s;
+}
+
+void TKivMap::GenerateLayers(int32_t startX, int32_t startY, const TKivMapTree& mapTree) {
+  TKivGeneratorTiles upper{}, lower{};
+  for (int32_t i = 0; i < static_cast<int32_t>(GeneratorTiles.size()); ++i) {
+    const uint16_t tile = GeneratorTiles[static_cast<size_t>(i)];
+    if (i == gtBase || i == gtUpperWall || i >= gtBlock1) upper[static_cast<size_t>(i)] = tile;
+    if (i < gtBlock1) lower[static_cast<size_t>(i)] = tile;
+  }
+  UpperLayer.Generate(gpUpper, GeneratorMode, -1, -1, Events, mapTree, upper);
+  LowerLayer.Generate(gpLower, GeneratorMode, startX, startY, Events, mapTree, lower);
 }
 
 void TKivMap::PreloadCharSets() {

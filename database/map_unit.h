@@ -14,6 +14,8 @@
 
 namespace tessel {
 
+class TKivMapTree;
+
 // The header string every map file starts with.
 inline constexpr const char* kMapUnitHeader = "KivMapUnit";
 // The error of a file whose header is not the map header.
@@ -94,6 +96,11 @@ class TKivMap : public TRecord<TKivMap, TKivBaseMapUnit> {
   int32_t GetGeneratorTile(int32_t index) const;
   // The generator settings of this map.
   TKivGeneratorSettings GeneratorSettings() const;
+  // Builds both layers as a random dungeon, the way entering a generated map does: the
+  // upper layer (pass 1, no arrival, table entries 0, 2 and 6 to 17), then the lower layer
+  // (pass 0, the party's arrival at (startX, startY), entries 0 to 5), anchored on the
+  // events and on the vehicles that `mapTree` starts on this map.
+  void GenerateLayers(int32_t startX, int32_t startY, const TKivMapTree& mapTree);
   // Marks the sheet cache, requires the sheet of every page of every event, trims the
   // cache (also when a sheet fails to load, which raises).
   void PreloadCharSets();
@@ -124,7 +131,7 @@ class TKivMap : public TRecord<TKivMap, TKivBaseMapUnit> {
   std::array<int32_t, 5> GeneratorValues;
   int32_t PassageWidth;
   int32_t RoomWidth;
-  int32_t RoomHeight;  // resets to 2 but is left out when 1, so a stored 1 reads back as 2
+  int32_t RoomHeight;  // a file without it reads 2
   uint8_t ClosedEdges;
   uint8_t TallWalls;
   uint8_t FloorAEnabled;

@@ -122,7 +122,7 @@ TEST(MapTree, ClearKeepsTheEditorFieldsAndTheArea) {
   EXPECT_EQ(area.Encounters.Count(), 0);
 }
 
-TEST(MapTree, WriterRoundTripsAndTroopZeroReadsBackAsOne) {
+TEST(MapTree, WriterRoundTripsEveryField) {
   TKivMapTree tree;
   TKivMapTreeItem& node = *tree.FindOrAdd(3);
   node.Name = "Cave";
@@ -147,7 +147,7 @@ TEST(MapTree, WriterRoundTripsAndTroopZeroReadsBackAsOne) {
   EXPECT_EQ(read.BackdropName, "Rock");
   EXPECT_EQ(read.Music.FileName, "Theme");
   EXPECT_EQ(read.Encounters.ItemAt(0)->TroopId, 4);
-  EXPECT_EQ(read.Encounters.ItemAt(1)->TroopId, 1);
+  EXPECT_EQ(read.Encounters.ItemAt(1)->TroopId, 0);
   EXPECT_EQ(back.DisplayOrder, std::vector<int32_t>{3});
   EXPECT_EQ(back.StartPosition.GetMapId(3), 3);
   EXPECT_EQ(back.StartPosition.GetY(3), -2);

@@ -180,13 +180,16 @@ TEST(MapUnit, ResetAndStoredGeneratorValues) {
   EXPECT_EQ(map.ClosedEdges, 1);
   Load(map, TMapBytes().Int(0x32, 1).Record());
   EXPECT_EQ(map.RoomHeight, 1);
-  // Saved again, a room height of 1 is the writer's default and reads back as 2.
-  TMemoryStream saved;
-  map.SaveToStream(saved);
-  saved.SetPosition(0);
-  TKivMap back(0);
-  back.LoadFromStream(saved);
-  EXPECT_EQ(back.RoomHeight, 2);
+  // Saved again, every room height reads back as it was.
+  for (int32_t height : {1, 2, 0}) {
+    map.RoomHeight = height;
+    TMemoryStream saved;
+    map.SaveToStream(saved);
+    saved.SetPosition(0);
+    TKivMap back(0);
+    back.LoadFromStream(saved);
+    EXPECT_EQ(back.RoomHeight, height);
+  }
 }
 
 TEST(MapUnit, ClearKeepsTheGeneratorTableAndStoredBlocks) {
@@ -329,11 +332,17 @@ TEST(MapUnit, DeleteTempCopyRemovesTheFileAndTakesTheId) {
   }
 }
 
-TEST(MapUnit, GenerateAnchorsEventsAndVehiclesOfThisMap) {
+TEST(MapUnit, GenerateLayersAnchorsEventsArrivalAndVehiclesOfThisMap) {
   TKivMap map(4);
   map.Width = map.Height = 24;
   map.LowerLayer.SetSize(24, 24);
+  map.UpperLayer.SetSize(24, 24);
   map.ClosedEdges = 0;
+  map.FloorAEnabled = map.FloorBEnabled = 0;
+  map.GeneratorMode = gmOpenHall;
+  map.GeneratorTiles = {5100, 5101, 5102, 5103, 5104, 5105};
+  for (int i = 0; i < 12; ++i)
+    map.GeneratorTiles[static_cast<size_t>(gtBlock1 + i)] = static_cast<uint16_t>(10001 + i);
   map.Events.FindOrAdd(1)->X = 5;
   map.Events.Get(1).Y = 6;
   TKivMapTree tree;
@@ -341,14 +350,17 @@ TEST(MapUnit, GenerateAnchorsEventsAndVehiclesOfThisMap) {
   tree.StartPosition.BoatX = 20;
   tree.StartPosition.BoatY = 21;
   tree.StartPosition.ShipMapId = 9;  // another map: not an anchor
-  tree.StartPosition.ShipX = 2;
-  tree.StartPosition.ShipY = 22;
-  const TKivGeneratorTiles tiles = {5100, 5101, 5102, 5103, 5103, 5103};
   for (uint32_t seed : {1u, 2u, 3u}) {
     RandSeed(seed);
-    map.LowerLayer.Generate(gpLower, gmPassages, 10, 11, map.Events, tree, tiles);
-    for (auto [x, y] : {std::pair{5, 6}, {20, 21}, {10, 11}})
+    map.GenerateLayers(10, 11, tree);
+    for (auto [x, y] : {std::pair{5, 6}, {20, 21}, {10, 11}}) {
       EXPECT_EQ(map.LowerLayer.GetTile(x, y), 5103) << seed;
+      EXPECT_EQ(map.UpperLayer.GetTile(x, y), 10000) << seed;
+    }
+    for (uint16_t cell : map.LowerLayer.Tiles()) EXPECT_TRUE(cell >= 5100 && cell <= 5103) << cell;
+    int32_t blocks = 0;
+    for (uint16_t cell : map.UpperLayer.Tiles()) blocks += cell != 10000;
+    EXPECT_GT(blocks, 0);
   }
 }
 
