@@ -1,5 +1,9 @@
 #include "media/display/draw.h"
 
+#include "media/display/frame_png.h"
+#include "media/image/png.h"
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -213,6 +217,24 @@ TEST_F(Draw, PresentStretchesTheBoardIntoTheDisplayRectangle) {
   EXPECT_EQ(video.Pixel(1, 1), 0xF800);
   EXPECT_EQ(video.Pixel(638, 478), 0x001F);
   EXPECT_EQ(video.Pixel(639, 479), 0x001F);
+}
+
+TEST_F(Draw, APresentedFrameCanBeWrittenOutAsPng) {
+  Start(TScreenMode::smFullScreen, false, true);
+  draw_.Board().GetBits()[0] = 0xF800;
+  draw_.Present();
+  const THeadlessVideo& video = backend_.HeadlessVideo();
+  test::TempFolder dir;
+  const std::string path = (dir.Path() / "frame.png").string();
+  SaveFramePng(video.Surface(), video.Width(), video.Height(), path);
+  TBitmap picture;
+  LoadPngFile(picture, path);
+  ASSERT_EQ(picture.Width(), 640);
+  ASSERT_EQ(picture.Height(), 480);
+  const uint8_t* red = picture.ScanLine(120) + 160 * 3;  // blue, green, red
+  EXPECT_EQ(red[0], 0);
+  EXPECT_EQ(red[2], 255);
+  EXPECT_EQ(picture.ScanLine(0)[2], 0);
 }
 
 TEST_F(Draw, ZoomInFullScreenWithTheDoubledDisplayOnlyMovesThePicture) {
