@@ -148,8 +148,8 @@ void TKivAnimationGraphic::DrawCellWith(TVellumBoard& board, int32_t x, int32_t 
   const int64_t px = mirrored ? int64_t{x} - c->X : int64_t{x} + c->X;
   const int64_t py = int64_t{y} + c->Y;
   TVellumSheet& sheet = mirrored ? mirrored_ : normal_;
-  if (screenFlash) {
-    const TAnimationFlashEntry f = GetScreenFlash(frame);
+  if (screenFlash && frame >= 0 && static_cast<size_t>(frame) < screenFlash_.size()) {
+    const TAnimationFlashEntry& f = screenFlash_[static_cast<size_t>(frame)];
     sheet.ScreenControl.SetFlash(f.Red, f.Green, f.Blue, f.Strength, true);
   } else {
     sheet.ScreenControl.Reset(true);
