@@ -79,13 +79,17 @@ TMidiSynth::TMidiSynth() : queue_(QueueCapacity), long_bytes_(LongBytesCapacity)
   fluid_settings_setnum(fluid_->Settings, "synth.sample-rate", mixer_->DeviceRate());
   fluid_settings_setnum(fluid_->Settings, "synth.gain", kGain);
   fluid_settings_setint(fluid_->Settings, "synth.polyphony", kPolyphony);
+  // Chorus and reverb cost more than all the voices of a busy song; game music is mixed dry.
   fluid_settings_setint(fluid_->Settings, "synth.chorus.active", 0);
+  fluid_settings_setint(fluid_->Settings, "synth.reverb.active", 0);
   // Every call into the synthesizer comes from the render, under the mixer's lock.
   fluid_settings_setint(fluid_->Settings, "synth.threadsafe-api", 0);
   fluid_->Synth = new_fluid_synth(fluid_->Settings);
   if (!fluid_->Synth) throw EMidiError("synthesizer");
   if (fluid_synth_sfload(fluid_->Synth, soundfont_.c_str(), 1) == FLUID_FAILED)
     throw EMidiError("cannot load " + soundfont_);
+  // Linear interpolation: a small SoundFont's samples gain nothing audible from more.
+  fluid_synth_set_interp_method(fluid_->Synth, -1, FLUID_INTERP_LINEAR);
   voice_ = mixer_->CreateStream(
       2, mixer_->DeviceRate(),
       [this](float* out, size_t frames, int64_t first) { return Fill(out, frames, first); });
@@ -130,6 +134,11 @@ void TMidiSynth::SendLong(const uint8_t* data, size_t size, int64_t clockMicros)
 
 void TMidiSynth::Reset(int64_t clockMicros) {
   Push({clockMicros, ResetMarker, 0}, nullptr);
+}
+
+int TMidiSynth::ActiveVoices() const {
+  std::lock_guard lock(queue_mutex_);
+  return fluid_synth_get_active_voice_count(fluid_->Synth);
 }
 
 uint64_t TMidiSynth::Dropped() const {

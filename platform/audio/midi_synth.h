@@ -66,6 +66,8 @@ class TMidiSynth : public TMidiOut {
   void Reset(int64_t clockMicros) override;
   TMixer* OutputMixer() override { return mixer_.get(); }
 
+  // Synthesizer voices sounding now (a note can take several).
+  int ActiveVoices() const;
   // Messages dropped because the queue was full (the device stalled) or too long.
   uint64_t Dropped() const;
   // Messages handed to the synthesizer so far.
