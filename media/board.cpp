@@ -34,30 +34,30 @@ int32_t ToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
+// The smallest i with start + i x step >= bound, for step > 0: estimated in floating point,
+// then settled exactly (the estimate is off by one at most).
+int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
+  int64_t i = static_cast<int64_t>(std::ceil(static_cast<double>(bound - start) * inverse));
+  while (start + i * step < bound) ++i;
+  while (start + (i - 1) * step >= bound) --i;
+  return i;
 }
 
-int64_t CeilDiv(int64_t a, int64_t b) {
-  return -FloorDiv(-a, b);
-}
-
-// Narrows [first, last) to the steps i where lo <= start + i x step < hi.
-void NarrowSteps(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t& first,
-                 int64_t& last) {
-  if (step == 0) {
-    if (start < lo || start >= hi) last = first;
-    return;
-  }
+// Narrows [first, last) to the steps i where lo <= start + i x step < hi. `inverse` is
+// 1 / |step|.
+void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi,
+                 int64_t& first, int64_t& last) {
   int64_t a, b;
   if (step > 0) {
-    a = CeilDiv(lo - start, step);
-    b = FloorDiv(hi - 1 - start, step) + 1;
+    a = FirstAtLeast(start, step, lo, inverse);
+    b = FirstAtLeast(start, step, hi, inverse);
+  } else if (step < 0) {
+    // Decreasing: count on the negated values, where "below hi" becomes "at least 1 - hi".
+    a = FirstAtLeast(-start, -step, 1 - hi, inverse);
+    b = FirstAtLeast(-start, -step, 1 - lo, inverse);
   } else {
-    a = CeilDiv(hi - 1 - start, step);
-    b = FloorDiv(lo - start, step) + 1;
+    if (start < lo || start >= hi) last = first;
+    return;
   }
   first = std::max(first, a);
   last = std::min(last, b);
@@ -91,10 +91,13 @@ struct WriteOpaque {
   void operator()(uint16_t& d, uint8_t p) const { d = colors[p]; }
 };
 
+// The skipping writers select rather than branch: index-0 pixels are scattered through
+// many pictures, and a mispredicted branch costs more than the work it saves.
 struct WriteOpaqueSkip {
   const uint16_t* colors;
   void operator()(uint16_t& d, uint8_t p) const {
-    if (p != 0) d = colors[p];
+    const uint16_t c = colors[p];
+    d = p != 0 ? c : d;
   }
 };
 
@@ -116,7 +119,8 @@ struct WriteBlendSkip {
   const uint16_t* colors;
   uint32_t a;
   void operator()(uint16_t& d, uint8_t p) const {
-    if (p != 0) d = Blend(colors[p], d, a);
+    const uint16_t b = Blend(colors[p], d, a);
+    d = p != 0 ? b : d;
   }
 };
 
@@ -312,6 +316,8 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
 
   const int64_t du = TruncCoordinate(kFixedOne * c / zoom);
   const int64_t dv = TruncCoordinate(-kFixedOne * s / zoom);
+  const double inverseU = du != 0 ? 1.0 / std::abs(static_cast<double>(du)) : 0;
+  const double inverseV = dv != 0 ? 1.0 / std::abs(static_cast<double>(dv)) : 0;
   const double fx = static_cast<double>(left - x);
   const uint8_t* pixels = sheet.Pixels();
   const int64_t sheetWidth = sheet.Width();
@@ -325,8 +331,8 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
       // The columns whose source lies inside form one run: find it instead of testing
       // every pixel of the box.
       int64_t first = 0, last = right - left;
-      NarrowSteps(u0, du, uLo, uHi, first, last);
-      NarrowSteps(v0, dv, vLo, vHi, first, last);
+      NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
+      NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
       if (first >= last) continue;
       int64_t u = u0 + first * du, v = v0 + first * dv;
       uint16_t* dst = ScanLine(static_cast<int32_t>(row)) + left;
@@ -361,8 +367,31 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
   const int64_t colMax = std::min<int64_t>(sw - 1, sheet.Width() - 1 - int64_t{sourceRect.Left});
   if (colMax < colMin) return;
   const int64_t span = right - left;
-  const int64_t stepWhole = srcWidth / span, stepRest = srcWidth % span;
   const double reach = amplitude * zoom;
+
+  // Each row's shift first: it tells which destination columns any row can show.
+  shifts_.resize(static_cast<size_t>(dh));
+  int64_t lowest = INT64_MAX, highest = INT64_MIN;
+  for (int64_t j = 0; j < dh; ++j) {
+    const int64_t wave = (phase + (j * 256 * sh / dh) / period) % 256;
+    shifts_[j] = TruncCoordinate(TableSin(static_cast<int32_t>(wave)) * reach);
+    lowest = std::min(lowest, shifts_[j]);
+    highest = std::max(highest, shifts_[j]);
+  }
+  const int64_t anyFirst = std::max<int64_t>(0, -dx - highest);
+  const int64_t anyLast = std::min<int64_t>(dw, width_ - dx - lowest);
+  if (anyFirst >= anyLast) return;
+  // One column table for all rows, unless the shifts spread so far that a table per row is
+  // the smaller one.
+  const bool shared = anyLast - anyFirst <= 4 * int64_t{width_} + 64;
+  auto fillColumns = [&](int64_t first, int64_t last) {
+    columns_.resize(static_cast<size_t>(last - first));
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t col = static_cast<int64_t>(static_cast<Wide>(srcWidth) * i / span);
+      columns_[i - first] = static_cast<int32_t>(sourceRect.Left + std::clamp(col, colMin, colMax));
+    }
+  };
+  if (shared) fillColumns(anyFirst, anyLast);
 
   WithWriter(sheet, [&](auto write) {
     for (int64_t j = 0; j < dh; ++j) {
@@ -371,26 +400,16 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
       const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
       const int32_t srcRow =
           static_cast<int32_t>(std::clamp<int64_t>(sy + rel, 0, sheet.Height() - 1));
-      const int64_t wave = (phase + (j * 256 * sh / dh) / period) % 256;
-      const int64_t shift = TruncCoordinate(TableSin(static_cast<int32_t>(wave)) * reach);
+      const int64_t shift = shifts_[j];
       const int64_t first = std::max<int64_t>(0, -dx - shift);
       const int64_t last = std::min<int64_t>(dw, width_ - dx - shift);
       if (first >= last) continue;
+      if (!shared) fillColumns(first, last);
+      const int32_t* columns = columns_.data() + (shared ? first - anyFirst : 0);
       const uint8_t* src = sheet.ScanLine(srcRow);
-      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j));
-      const int64_t at = dx + shift;
-      // Source column (srcWidth x i) div span, stepped without dividing per pixel.
-      int64_t col = static_cast<int64_t>(static_cast<Wide>(srcWidth) * first / span);
-      int64_t rest = static_cast<int64_t>(static_cast<Wide>(srcWidth) * first % span);
-      for (int64_t i = first; i < last; ++i) {
-        write(dst[at + i], src[sourceRect.Left + std::clamp(col, colMin, colMax)]);
-        col += stepWhole;
-        rest += stepRest;
-        if (rest >= span) {
-          rest -= span;
-          ++col;
-        }
-      }
+      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j)) + (dx + shift + first);
+      const int32_t count = static_cast<int32_t>(last - first);
+      for (int32_t i = 0; i < count; ++i) write(dst[i], src[columns[i]]);
     }
   });
 }

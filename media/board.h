@@ -82,9 +82,10 @@ class TVellumBoard {
   void SyncBrightness(TVellumSheet& sheet) const;
 
   std::vector<uint16_t> pixels_;
-  // Scratch column and row tables of StretchDraw, kept to avoid an allocation per draw.
+  // Scratch tables of the scaled draws, kept to avoid an allocation per draw.
   std::vector<int32_t> columns_;
   std::vector<int32_t> rows_;
+  std::vector<int64_t> shifts_;
   int32_t width_ = 0;
   int32_t height_ = 0;
 };

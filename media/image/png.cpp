@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -56,63 +57,97 @@ void ReadChunkData(TStream& stream, uint32_t length, std::vector<uint8_t>& data)
   stream.ReadBuffer(data.data(), length);
 }
 
-// Decoding state of the image rows while IDAT chunks arrive.
+// Decoding state of the image rows while IDAT chunks arrive. Image data is inflated in
+// large pieces (inflating row by row would leave zlib's fast loop at every row's end), and
+// complete rows are taken from the piece; a row cut at a chunk border waits in the buffer.
 class RowDecoder {
  public:
   RowDecoder(TBitmap& picture, size_t bpp, bool swapRedBlue)
       : picture_(picture),
         bpp_(bpp),
         rowLength_(static_cast<size_t>(picture.Width()) * bpp),
+        rowSize_(rowLength_ + 1),
         swap_(swapRedBlue),
-        current_(rowLength_ + 1, 0),
-        previous_(rowLength_ + 1, 0) {}
+        buffer_(std::max(kInflatePiece, rowSize_)),
+        zero_(rowLength_, 0) {
+    if (swap_) {
+      current_.assign(rowLength_, 0);
+      previous_.assign(rowLength_, 0);
+    }
+  }
 
   // Feeds one chunk of compressed data and completes as many rows as it allows.
   void Feed(const uint8_t* data, size_t length) {
-    zlib_.Stream().next_in = const_cast<Bytef*>(data);
-    zlib_.Stream().avail_in = static_cast<uInt>(length);
-    needsMore_ = false;
+    z_stream& z = zlib_.Stream();
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(length);
     while (row_ < picture_.Height()) {
-      // Input gone at a row border: the next chunk resumes at this row.
-      if (filled_ == 0 && zlib_.Stream().avail_in == 0) return;
-      z_stream& z = zlib_.Stream();
-      z.next_out = current_.data() + filled_;
-      z.avail_out = static_cast<uInt>(current_.size() - filled_);
-      inflate(&z, Z_NO_FLUSH);  // the result is not needed: a short row says enough
-      filled_ = current_.size() - z.avail_out;
-      if (filled_ < current_.size()) {
-        needsMore_ = true;
-        return;
+      while (end_ - start_ >= rowSize_ && row_ < picture_.Height()) {
+        FinishRow(buffer_.data() + start_);
+        start_ += rowSize_;
       }
-      FinishRow();
+      if (row_ >= picture_.Height()) break;
+      if (start_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+      }
+      // Never more than the image still needs: data after the last row is ignored.
+      const size_t needed = static_cast<size_t>(picture_.Height() - row_) * rowSize_ - end_;
+      z.next_out = buffer_.data() + end_;
+      z.avail_out = static_cast<uInt>(std::min(buffer_.size() - end_, needed));
+      const uInt room = z.avail_out;
+      inflate(&z, Z_NO_FLUSH);  // the result is not needed: missing rows say enough
+      const size_t produced = room - z.avail_out;
+      end_ += produced;
+      if (produced == 0) break;  // the chunk is used up, or the stream is over or broken
     }
+    needsMore_ = row_ < picture_.Height() && (end_ > start_ || z.avail_in > 0);
   }
 
   // True when a row is waiting for more compressed data, which must come in the next chunk.
   bool NeedsMore() const { return needsMore_; }
 
  private:
-  void FinishRow() {
-    UnfilterPngRow(current_[0], current_.data() + 1, previous_.data() + 1, bpp_, rowLength_);
+  static constexpr size_t kInflatePiece = 65536;
+
+  void FinishRow(const uint8_t* filtered) {
     uint8_t* out = picture_.ScanLine(row_);
-    if (rowLength_ != 0) std::memcpy(out, current_.data() + 1, rowLength_);
-    if (swap_) {
-      for (size_t i = 0; i + 2 < rowLength_; i += 3) std::swap(out[i], out[i + 2]);
+    if (rowLength_ == 0) {
+      // Rows of width 0 hold only their filter byte.
+    } else if (swap_) {
+      // The row above must stay in file order for the filters, so rows are rebuilt in a
+      // scratch pair and copied over with red and blue exchanged.
+      std::swap(current_, previous_);
+      std::memcpy(current_.data(), filtered + 1, rowLength_);
+      UnfilterPngRow(filtered[0], current_.data(), row_ == 0 ? zero_.data() : previous_.data(),
+                     bpp_, rowLength_);
+      for (size_t i = 0; i + 2 < rowLength_; i += 3) {
+        out[i] = current_[i + 2];
+        out[i + 1] = current_[i + 1];
+        out[i + 2] = current_[i];
+      }
+    } else {
+      std::memcpy(out, filtered + 1, rowLength_);
+      const uint8_t* above = row_ == 0 ? zero_.data() : picture_.ScanLine(row_ - 1);
+      UnfilterPngRow(filtered[0], out, above, bpp_, rowLength_);
     }
-    std::swap(current_, previous_);
-    filled_ = 0;
     ++row_;
   }
 
   TBitmap& picture_;
   size_t bpp_;
   size_t rowLength_;
+  size_t rowSize_;  // with the filter byte
   bool swap_;
+  std::vector<uint8_t> buffer_;
+  size_t start_ = 0;  // first byte not yet taken
+  size_t end_ = 0;    // end of the inflated bytes
+  std::vector<uint8_t> zero_;
   std::vector<uint8_t> current_;
   std::vector<uint8_t> previous_;
   ZlibInflater zlib_;
   int32_t row_ = 0;
-  size_t filled_ = 0;
   bool needsMore_ = false;
 };
 

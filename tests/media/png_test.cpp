@@ -272,6 +272,11 @@ TEST(PngRead, Failures) {
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.file), c.message) << c.name;
 }
 
+TEST(PngRead, WidthZeroGivesAnEmptyPicture) {
+  for (uint8_t colorType : {2, 3})
+    EXPECT_TRUE(Read(PngBuilder().Header(0, 3, 8, colorType).Data({0, 1, 2}).End().Get()).Empty());
+}
+
 TEST(PngRead, NoHeaderGivesAnEmptyPictureThatTheLoaderRefuses) {
   const Bytes file = PngBuilder().Palette(2).Data({0, 1}).End().Get();
   EXPECT_TRUE(Read(file).Empty());
