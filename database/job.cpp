@@ -21,10 +21,10 @@ const TFieldTable<TKivJobItem>& TKivJobItem::Table() {
       FNested(63, "Skills", &T::Skills),
       FInt<T>(71, "ConditionRankCount", &T::ConditionRankCount, 0),
       FDynamic<T>(72, "ConditionRanks", &T::ConditionRanks,
-                  [](const T& r) { return r.ConditionRankCount; }),
+                  [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
       FInt<T>(73, "AttributeRankCount", &T::AttributeRankCount, 0),
       FDynamic<T>(74, "AttributeRanks", &T::AttributeRanks,
-                  [](const T& r) { return r.AttributeRankCount; }),
+                  [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
       FFixed<T, TBattleCommands>(80, "BattleCommands", &T::BattleCommands, EmptyCommands(0)),
   };
   return table;

@@ -49,10 +49,10 @@ const TFieldTable<TKivMonsterItem>& TKivMonsterItem::Table() {
       FByte(28, "Flying", &T::Flying, 0),
       FInt(31, "ConditionRankCount", &T::ConditionRankCount, 0),
       FDynamic<T>(32, "ConditionRanks", &T::ConditionRanks,
-                  [](const T& r) { return r.ConditionRankCount; }),
+                  [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
       FInt(33, "AttributeRankCount", &T::AttributeRankCount, 0),
       FDynamic<T>(34, "AttributeRanks", &T::AttributeRanks,
-                  [](const T& r) { return r.AttributeRankCount; }),
+                  [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
       FNested(42, "Actions", &T::Actions),
   };
   return table;

@@ -98,6 +98,21 @@ TEST(Item, SavingCutsConditionAndAttributeFlagsAfterTheLastSetOne) {
   EXPECT_EQ(back.HeroFlags, (std::vector<uint8_t>{0, 0, 0}));
 }
 
+TEST(Item, UsabilityFlagsBeyondTheirBytesAreNotPaddedOnSave) {
+  TKivItemItem item(1);
+  // Hero flags: a count of 2147483647 over 2 bytes; class flags: count 3 over 1 byte.
+  LoadHex(item, "3D 05 87 FF FF FF 7F 3E 02 00 00 48 01 03 49 01 00 00");
+  TKivItemItem back(1);
+  LoadHex(back, SavedHex(item));
+  EXPECT_EQ(back.HeroFlags.size(), 2u);
+  EXPECT_EQ(back.ClassFlags.size(), 1u);
+  // The entries the file never held still read as usable after the reload.
+  EXPECT_FALSE(back.UsableByHero(2));
+  EXPECT_TRUE(back.UsableByHero(3));
+  EXPECT_FALSE(back.UsableByJob(1));
+  EXPECT_TRUE(back.UsableByJob(2));
+}
+
 TEST(Item, TypesGiveSlotsAndKinds) {
   const struct {
     uint8_t type, twoHanded;
