@@ -307,7 +307,7 @@ void TVellumDraw::HandleException(std::exception_ptr error) {
   } terminate;
   // The message must be seen, so full screen goes first; but a display that fails again
   // here must not replace the message with its own error.
-  if (screen_mode_ == TScreenMode::smFullScreen && started_) {
+  if (screen_mode_ == TScreenMode::smFullScreen && started_ && !closed_) {
     try {
       SetScreenMode(TScreenMode::smWindow);
     } catch (...) {
@@ -420,7 +420,7 @@ void TVellumDraw::PlayMovie(const std::string& fileName, int32_t x, int32_t y, i
       movie_frame_height_ = dest.Height();
       Present();
     }
-    end = std::max(end, due + static_cast<int64_t>(period_ * kMicrosPerMs));
+    end = std::max(end, due + decoder.FrameMicros());  // the last picture stays its time
   }
 }
 

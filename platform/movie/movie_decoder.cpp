@@ -196,6 +196,9 @@ int32_t TMovieDecoder::VideoHeight() const {
 int64_t TMovieDecoder::VideoTime() const {
   return state_->PictureTime;
 }
+int64_t TMovieDecoder::FrameMicros() const {
+  return state_->FrameMicros;
+}
 const int16_t* TMovieDecoder::AudioSamples() const {
   return state_->Samples.data();
 }

@@ -37,6 +37,8 @@ class TMovieDecoder {
   TItem Next();
   // Time of the picture last returned, in microseconds from the start of the movie.
   int64_t VideoTime() const;
+  // How long one picture is shown, in microseconds (1/25 s when the file does not say).
+  int64_t FrameMicros() const;
   // The picture last returned, scaled to width x height (1..4096 each) as RGB565 rows
   // without gaps. Returns kDeviceOk, kMediaInvalidSize or kMediaConverterFailed.
   TDeviceResult ConvertVideo(int32_t width, int32_t height, std::vector<uint16_t>& pixels);

@@ -201,6 +201,7 @@ TEST(MovieDecoder, ReportsStreamsAndSizes) {
     EXPECT_EQ(pixels.size(), 48u);
   }
   EXPECT_EQ(pictures, 13);  // 0.5 s at 25 pictures a second
+  EXPECT_EQ(decoder.FrameMicros(), 40'000);
   EXPECT_EQ(decoder.ConvertVideo(0, 6, pixels), kMediaInvalidSize);
   EXPECT_EQ(decoder.ConvertVideo(5000, 6, pixels), kMediaInvalidSize);
   EXPECT_EQ(decoder.Next(), TMovieDecoder::TItem::End);
