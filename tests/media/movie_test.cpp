@@ -8,6 +8,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/main_thread.h"
 #include "platform/movie/movie_decoder.h"
+#include "platform/stream.h"
 #include "tests/support/support.h"
 
 namespace tessel {
@@ -117,6 +118,25 @@ TEST_F(Movie, FilesThatCannotBePlayedAreDirectShowErrors) {
     EXPECT_EQ(draw_.MovieRect(), TRect{});
     EXPECT_FALSE(backend_.HeadlessMovieAudio().IsOpen());
   }
+}
+
+TEST_F(Movie, APictureCodecWeLackFailsThatMovieOnly) {
+  const std::string path = MakeMovie(dir_, "avi");
+  ASSERT_FALSE(path.empty());
+  // The same movie with its picture codec renamed to one nobody knows.
+  TMemoryStream bytes;
+  bytes.LoadFromFile(path);
+  std::string data(bytes.Bytes().begin(), bytes.Bytes().end());
+  for (size_t at = data.find("FMP4"); at != std::string::npos; at = data.find("FMP4", at))
+    data.replace(at, 4, "QQQQ");
+  const std::string unknown = dir_.Write("unknown.avi", data).string();
+  try {
+    draw_.PlayMovie(unknown, 0, 0, 320, 240);
+    ADD_FAILURE();
+  } catch (const EDirectShowError& e) {
+    EXPECT_STREQ(e.what(), "DirectShow Error\r(MEDIA_E_NO_DECODER)");
+  }
+  EXPECT_NO_THROW(draw_.PlayMovie(path, 0, 0, 320, 240));
 }
 
 TEST_F(Movie, ASoundTrackWithoutOutputPlaysSilent) {
