@@ -15,6 +15,8 @@ constexpr int32_t kFlashFrames = 6;  // an effect flashes from one frame before 
 constexpr int32_t kMaxFlashStrength = 31;
 constexpr int32_t kFullOpacity = 255;
 constexpr const char* kNoSound = "(OFF)";
+constexpr int64_t kFarAway = 1 << 24;       // pixels: beyond any board
+constexpr int32_t kMaxZoomPercent = 10000;  // 100 times: far larger than the screen
 
 void PlayThroughTonalis(const std::string& path, int32_t volume, int32_t tempo, int32_t balance) {
   TonalisPlaySoundEx(path.c_str(), volume, tempo, balance);
@@ -23,11 +25,6 @@ void PlayThroughTonalis(const std::string& path, int32_t volume, int32_t tempo, 
 TAnimationSoundPlayer& SoundPlayer() {
   static TAnimationSoundPlayer player = PlayThroughTonalis;
   return player;
-}
-
-// A wide intermediate brought back into the 32-bit range.
-int64_t ClampInt64(int64_t value) {
-  return std::clamp<int64_t>(value, INT32_MIN, INT32_MAX);
 }
 
 template <typename T>
@@ -140,14 +137,17 @@ void TKivAnimationGraphic::DrawCellWith(TVellumBoard& board, int32_t x, int32_t 
   const TKivAnimationCellItem* c = pattern->Cells.ItemAt(cell);
   if (c == nullptr) return;
   const int32_t s = large ? LargeCell : SmallCell;
-  const int64_t p = c->CellIndex;
-  // A pattern index off the picture names a cell outside it; drawing clips it away.
-  const TRect source = RectOfSize(static_cast<int32_t>(ClampInt64(p % CellsPerRow * s)),
-                                  static_cast<int32_t>(ClampInt64(p / CellsPerRow * s)), s, s);
   const bool mirrored = mirror_ == 1;
-  const int64_t px = mirrored ? int64_t{x} - c->X : int64_t{x} + c->X;
-  const int64_t py = int64_t{y} + c->Y;
   TVellumSheet& sheet = mirrored ? mirrored_ : normal_;
+  // A pattern index from data that lies off the picture names nothing to draw.
+  const int32_t p = c->CellIndex;
+  if (p < 0 || p / CellsPerRow >= (sheet.Height() + s - 1) / s) return;
+  const TRect source = RectOfSize(p % CellsPerRow * s, p / CellsPerRow * s, s, s);
+  // Offsets and zoom from data are kept where the drawing arithmetic stays exact; anything
+  // beyond lies far off every board.
+  const int64_t px =
+      std::clamp<int64_t>(mirrored ? int64_t{x} - c->X : int64_t{x} + c->X, -kFarAway, kFarAway);
+  const int64_t py = std::clamp<int64_t>(int64_t{y} + c->Y, -kFarAway, kFarAway);
   if (screenFlash && frame >= 0 && static_cast<size_t>(frame) < screenFlash_.size()) {
     const TAnimationFlashEntry& f = screenFlash_[static_cast<size_t>(frame)];
     sheet.ScreenControl.SetFlash(f.Red, f.Green, f.Blue, f.Strength, true);
@@ -161,8 +161,8 @@ void TKivAnimationGraphic::DrawCellWith(TVellumBoard& board, int32_t x, int32_t 
   // A transparency from data above 100 must not give a negative opacity.
   const int64_t opacity = (100 - int64_t{c->Transparency}) * kFullOpacity / 100;
   sheet.Opacity = static_cast<int32_t>(std::clamp<int64_t>(opacity, 0, kFullOpacity));
-  board.DrawZoomed(static_cast<int32_t>(ClampInt64(px)), static_cast<int32_t>(ClampInt64(py)),
-                   sheet, source, s / 2, s / 2, c->Zoom / 100.0);
+  board.DrawZoomed(static_cast<int32_t>(px), static_cast<int32_t>(py), sheet, source, s / 2, s / 2,
+                   std::clamp(c->Zoom, 0, kMaxZoomPercent) / 100.0);
 }
 
 void TKivAnimationGraphic::DrawCell(TVellumBoard& board, int32_t x, int32_t y, int32_t frame,

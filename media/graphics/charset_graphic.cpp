@@ -1,5 +1,7 @@
 #include "media/graphics/charset_graphic.h"
 
+#include <cstdlib>
+
 #include "media/graphics/resource_sheet.h"
 #include "platform/shift_jis.h"
 
@@ -11,6 +13,7 @@ constexpr int32_t kCharacterBlockWidth = 72;
 constexpr int32_t kCharacterBlockHeight = 128;
 constexpr int32_t kOpacityPerTranslucency = 30;
 constexpr int32_t kFullOpacity = 255;
+constexpr int64_t kFarAway = 1 << 24;  // pixels: positions beyond lie off every board
 
 uint8_t FoldAscii(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
@@ -90,11 +93,19 @@ void TKivCharSetGraphic::DrawCharacter(TVellumBoard& board, int32_t x, int32_t y
                                        int32_t pattern, int32_t bushMode) {
   TVellumSheet* sheet = GetSheet(sheetIndex);
   if (sheet == nullptr || bushMode < 0 || bushMode > 3) return;
+  if (std::abs(int64_t{x}) > kFarAway || std::abs(int64_t{y}) > kFarAway) return;
   if (pattern == 3) pattern = 1;  // a walking cycle 0, 1, 2, 3 shows 0, 1, 2, 1
-  // Data outside the layout names cells off the sheet; drawing clips them away.
-  const int32_t left = (character % 4) * kCharacterBlockWidth + pattern * CellWidth;
-  const int32_t top = (character / 4) * kCharacterBlockHeight +
-                      (direction >= 1 && direction <= 3 ? CellHeight * direction : 0);
+  // Wide arithmetic: data outside the layout names cells off the sheet, which show nothing.
+  const int64_t wideLeft =
+      int64_t{character % 4} * kCharacterBlockWidth + int64_t{pattern} * CellWidth;
+  const int64_t wideTop = int64_t{character / 4} * kCharacterBlockHeight +
+                          (direction >= 1 && direction <= 3 ? CellHeight * direction : 0);
+  if (wideLeft <= -CellWidth || wideLeft >= sheet->Width() || wideTop <= -CellHeight ||
+      wideTop >= sheet->Height()) {
+    return;
+  }
+  const auto left = static_cast<int32_t>(wideLeft);
+  const auto top = static_cast<int32_t>(wideTop);
   sheet->Transparent = Transparent != 0;
   sheet->Control.SetTone(100, 100, 100, Gray != 0 ? 0 : 100, true);
 

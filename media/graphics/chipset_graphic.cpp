@@ -1,5 +1,7 @@
 #include "media/graphics/chipset_graphic.h"
 
+#include <cstdlib>
+
 #include "database/autotile.h"
 #include "media/graphics/resource_sheet.h"
 #include "platform/rounding.h"
@@ -20,6 +22,7 @@ constexpr int32_t kUpperTileEnd = 20000;
 constexpr int32_t kLowerIdLimit = 100000;  // IsOpaqueTile's plain lower-chip range ends here
 constexpr int32_t kOpacityPerTranslucency = 30;
 constexpr int32_t kFullOpacity = 255;
+constexpr int64_t kFarAway = 1 << 24;  // pixels
 
 // Quarter q (0 north-west, 1 north-east, 2 south-west, 3 south-east): its column and row
 // inside the tile and the bits of the sides and the corner that touch it.
@@ -275,6 +278,10 @@ void TKivChipSetGraphic::DrawAutoTile(TVellumBoard& board, int32_t x, int32_t y,
 void TKivChipSetGraphic::DrawTile(TVellumBoard& board, int32_t x, int32_t y, int32_t size,
                                   int32_t tileId, int32_t frame) {
   if (tileId < 0 || tileset_ == nullptr) return;
+  if (std::abs(int64_t{x}) > kFarAway || std::abs(int64_t{y}) > kFarAway || size < 0 ||
+      size > kFarAway) {
+    return;  // off every board; keeps the rectangle arithmetic exact
+  }
   if (tileId < kWaterTileEnd) {
     const int32_t kind = tileId / kWaterIdsPerKind;
     const int32_t variant = tileId % kTileIdsPerKind;

@@ -251,7 +251,13 @@ TEST_F(AnimationGraphicTest, ZoomScalesAroundThePosition) {
 TEST_F(AnimationGraphicTest, FramesAndCellsThatDoNotExistDrawNothing) {
   AddCell(animation_, 0, 0, 0, 0).Visible = 0;
   AddCell(animation_, 19, 0, 0, 0);
+  // Pattern indices off the two-row picture, and offsets and zoom far off the board.
+  for (int32_t pattern : {-1, -5, 10, INT32_MAX, INT32_MIN}) AddCell(animation_, 1, pattern, 0, 0);
+  AddCell(animation_, 1, 0, INT32_MAX, INT32_MIN);
+  AddCell(animation_, 1, 0, INT32_MIN, 0).Zoom = INT32_MAX;
   graphic_.SetAnimation(&animation_, 0, false);
+  graphic_.DrawFrame(board_, 160, 120, 1, false);
+  graphic_.DrawFrame(board_, 160, 120, 1, true);
   graphic_.DrawFrame(board_, 160, 120, 0, false);  // its only cell is hidden
   graphic_.DrawFrame(board_, 160, 120, 20, false);
   graphic_.DrawFrame(board_, 160, 120, -1, false);

@@ -184,9 +184,14 @@ TEST_F(CharSetDrawTest, TransparencyAndGreyComeFromTheCache) {
   EXPECT_EQ(sheet.Control.Gray, 100);
 }
 
-TEST_F(CharSetDrawTest, UnknownSheetIndexDrawsNothing) {
+TEST_F(CharSetDrawTest, UnknownSheetsAndCellsOffTheSheetDrawNothing) {
   cache_.DrawCharacter(board_, 30, 40, 5, 0, 0, 0, 0);
   cache_.DrawCharacter(board_, 30, 40, -1, 0, 0, 0, 0);
+  // Cells from data far outside the sheet's layout, and positions far off the board.
+  cache_.DrawCharacter(board_, 30, 40, index_, 8, 0, 0, 0);
+  cache_.DrawCharacter(board_, 30, 40, index_, INT32_MAX, 0, INT32_MAX, 0);
+  cache_.DrawCharacter(board_, 30, 40, index_, INT32_MIN, 3, INT32_MIN, 2);
+  cache_.DrawCharacter(board_, INT32_MIN, INT32_MAX, index_, 0, 0, 0, 1);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) ASSERT_EQ(board_.ScanLine(y)[x], test::kUntouched);
 }
