@@ -207,6 +207,7 @@ class TSdlVideo : public TVideoDevice {
         Destroy();
         return kVideoRendererFailed;
       }
+      SDL_StopTextInput();  // keys only: no input method between the keyboard and the game
     }
     if (fullScreen) {
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -395,7 +396,6 @@ struct TSdlBackend::TState {
 };
 
 TSdlBackend::TSdlBackend() : state_(std::make_unique<TState>()) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_Init(SDL_INIT_EVENTS);
   state_->Video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   state_->Joystick = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
