@@ -150,8 +150,9 @@ TEST_F(MultiInput, DirectionPriorities) {
 }
 
 TEST_F(MultiInput, AltSilencesKeysButNotShiftCtrlOrMouse) {
+  // Alt+Enter switches the display; it must not also count as the decision key.
   Key(TKey::Alt, true);
-  Key(TKey::Space, true);
+  Key(TKey::Enter, true);
   Key(TKey::Up, true);
   Key(TKey::Shift, true);
   Key(TKey::Ctrl, true);
