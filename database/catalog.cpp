@@ -258,9 +258,31 @@ void TCatalog::LoadFromStream(TStream& stream) {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
     const int32_t count = ReadVarLength(stream, 2);
+    // Items are loaded in file order and sorted once at the end: inserting each at its
+    // place would cost time growing with the square of the count for a file whose ids run
+    // backwards. Every item load starts from Clear, so of a repeated id the record that
+    // comes later in the file wins, exactly as if it had been loaded into the same item.
+    bool sorted = true;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t id = ReadVarInt(stream);
-      FindOrAdd(id)->LoadFromStream(stream);
+      auto item = ItemClass(id);
+      item->LoadFromStream(stream);
+      if (!Items.empty() && Items.back()->Id >= id) sorted = false;
+      Items.push_back(std::move(item));
+    }
+    if (!sorted) {
+      std::stable_sort(Items.begin(), Items.end(),
+                       [](const auto& a, const auto& b) { return a->Id < b->Id; });
+      // Of each run of equal ids keep the last one loaded.
+      std::vector<std::unique_ptr<TCatalogItem>> unique;
+      unique.reserve(Items.size());
+      for (auto& item : Items) {
+        if (!unique.empty() && unique.back()->Id == item->Id)
+          unique.back() = std::move(item);
+        else
+          unique.push_back(std::move(item));
+      }
+      Items = std::move(unique);
     }
   } catch (...) {
     Clear();

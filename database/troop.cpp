@@ -83,4 +83,9 @@ bool TKivMonGroupItem::AppearsOnTerrain(int32_t terrainId) const {
   return CountedByteAt(TerrainFlags, TerrainCount, terrainId, 1) != 0;
 }
 
+int32_t HpPercent(int32_t hp, int32_t maxHp) {
+  if (maxHp <= 0) return 0;
+  return static_cast<int32_t>(static_cast<int64_t>(hp) * 100 / maxHp);
+}
+
 }  // namespace tessel

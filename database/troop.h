@@ -114,4 +114,9 @@ class TKivMonGroup : public TTypedCatalog<TKivMonGroupItem> {
   TKivMonGroup() : TTypedCatalog(SMonGroupMissing) {}
 };
 
+// A battler's HP as a percentage of its maximum, integer division, as the HP tests of
+// battle event pages compare it. A maximum of 0 or less (a damaged record) gives 0 rather
+// than dividing by zero.
+int32_t HpPercent(int32_t hp, int32_t maxHp);
+
 }  // namespace tessel

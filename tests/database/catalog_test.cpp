@@ -253,6 +253,29 @@ TEST(Catalog, RepeatedIdLoadsTheSameItemAgain) {
   EXPECT_EQ(c.Get(1).Number, 6);
 }
 
+TEST(Catalog, ManyIdsInReverseOrderLoadSortedWithTheLastRepeatWinning) {
+  TMemoryStream s;
+  const int32_t n = 20000;
+  WriteVarInt(s, n + 1);
+  for (int32_t id = n; id >= 1; --id) {
+    WriteVarInt(s, id);
+    TSample r(id);
+    r.Number = id;
+    r.SaveToStream(s);
+  }
+  WriteVarInt(s, 7);  // id 7 again, last in the file
+  TSample again(7);
+  again.Number = -7;
+  again.SaveToStream(s);
+  s.SetPosition(0);
+  TTypedCatalog<TSample> c;
+  c.LoadFromStream(s);
+  ASSERT_EQ(c.Count(), n);
+  for (int32_t i = 0; i < n; ++i) ASSERT_EQ(c.ItemAt(i)->Id, i + 1);
+  EXPECT_EQ(c.Get(7).Number, -7);
+  EXPECT_EQ(c.Get(8).Number, 8);
+}
+
 TEST(Catalog, DeleteRenumbersAndAppendFollowsTheLastId) {
   TTypedCatalog<TSample> c;
   EXPECT_EQ(c.Append()->Id, 1);

@@ -123,5 +123,13 @@ TEST(Troop, GetOfAMissingTroopRaises) {
   }
 }
 
+TEST(HpPercent, IsIntegerDivisionAndSafeForAZeroMaximum) {
+  const struct {
+    int32_t hp, maxHp, percent;
+  } cases[] = {{50, 100, 50}, {1, 3, 33}, {999, 999, 100}, {5, 0, 0}, {5, -1, 0},
+               {2000000000, 2000000000, 100}};
+  for (const auto& c : cases) EXPECT_EQ(HpPercent(c.hp, c.maxHp), c.percent) << c.hp << "/" << c.maxHp;
+}
+
 }  // namespace
 }  // namespace tessel
