@@ -1,5 +1,6 @@
 #include "media/graphics/system_graphic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
