@@ -85,62 +85,101 @@ void ScaledClip(int64_t& p, int64_t& q, int64_t& n, int64_t& m, int64_t limit) {
   }
 }
 
-// The four pixel writers; each draw picks one before its loops.
-struct WriteOpaque {
-  const uint16_t* colors;
-  void operator()(uint16_t& d, uint8_t p) const { d = colors[p]; }
-};
+// How a row of source indices is put on the board: the four variants, one of which each
+// draw picks before its loops. `fetch(i)` gives the index of the row's pixel i; it is
+// called once per pixel, in order, so it may step through the source as it goes.
+enum class PutMode { Opaque, OpaqueSkip, Blend, BlendSkip };
 
-// The skipping writers select rather than branch: index-0 pixels are scattered through
-// many pictures, and a mispredicted branch costs more than the work it saves.
-struct WriteOpaqueSkip {
+// Eight pixels of 16 bits, and eight indices (the compiler's vector extension).
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+
+template <PutMode Mode>
+struct RowPutter {
   const uint16_t* colors;
-  void operator()(uint16_t& d, uint8_t p) const {
-    const uint16_t c = colors[p];
-    d = p != 0 ? c : d;
+  uint32_t a;  // source weight of a blend, 1..255
+
+  template <class Fetch>
+  void operator()(uint16_t* dst, int32_t count, Fetch&& fetch) const {
+    // A local copy: the board writes below could otherwise alias the member.
+    const uint16_t* const colors = this->colors;
+    if constexpr (Mode == PutMode::Opaque) {
+      for (int32_t i = 0; i < count; ++i) dst[i] = colors[fetch(i)];
+    } else if constexpr (Mode == PutMode::OpaqueSkip) {
+      // A select rather than a branch: index-0 pixels are scattered through many pictures,
+      // and a mispredicted branch costs more than the write it saves.
+      for (int32_t i = 0; i < count; ++i) {
+        const uint8_t p = fetch(i);
+        const uint16_t c = colors[p];
+        dst[i] = p != 0 ? c : dst[i];
+      }
+    } else {
+      // Blends go in pieces: the colours are looked up first, then blended in a loop
+      // simple enough for the compiler to run on many pixels at once.
+      constexpr int32_t kPiece = 64;
+      uint8_t index[kPiece];
+      uint16_t color[kPiece];
+      for (int32_t at = 0; at < count; at += kPiece) {
+        const int32_t n = std::min(kPiece, count - at);
+        for (int32_t k = 0; k < n; ++k) {
+          index[k] = fetch(at + k);
+          color[k] = colors[index[k]];
+        }
+        BlendPiece(dst + at, color, index, n);
+      }
+    }
+  }
+
+  // Each 5- or 6-bit channel becomes (source x a + board x (257 - a)) shr 8; every sum
+  // stays below 2^14, so 16-bit lanes hold it, eight pixels at a time.
+  void BlendPiece(uint16_t* dst, const uint16_t* color, const uint8_t* index, int32_t n) const {
+    const uint16_t wa = static_cast<uint16_t>(a);
+    const uint16_t wd = static_cast<uint16_t>(kBlendTotal - a);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      U16x8 c, d;
+      std::memcpy(&c, color + k, sizeof c);
+      std::memcpy(&d, dst + k, sizeof d);
+      const U16x8 r = ((c >> 11) * wa + (d >> 11) * wd) >> 8;
+      const U16x8 g = (((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8;
+      const U16x8 b = ((c & 31) * wa + (d & 31) * wd) >> 8;
+      U16x8 mixed = r << 11 | g << 5 | b;
+      if constexpr (Mode == PutMode::BlendSkip) {
+        U8x8 bytes;
+        std::memcpy(&bytes, index + k, sizeof bytes);
+        const U16x8 keep = reinterpret_cast<U16x8>(__builtin_convertvector(bytes, U16x8) == 0);
+        mixed = (mixed & ~keep) | (d & keep);
+      }
+      std::memcpy(dst + k, &mixed, sizeof mixed);
+    }
+    for (; k < n; ++k) {
+      const uint16_t c = color[k], d = dst[k];
+      const uint16_t r = static_cast<uint16_t>(((c >> 11) * wa + (d >> 11) * wd) >> 8);
+      const uint16_t g = static_cast<uint16_t>((((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8);
+      const uint16_t b = static_cast<uint16_t>(((c & 31) * wa + (d & 31) * wd) >> 8);
+      const uint16_t mixed = static_cast<uint16_t>(r << 11 | g << 5 | b);
+      dst[k] = (Mode == PutMode::BlendSkip && index[k] == 0) ? d : mixed;
+    }
   }
 };
 
-inline uint16_t Blend(uint32_t c, uint32_t d, uint32_t a) {
-  const uint32_t rest = kBlendTotal - a;
-  const uint32_t r = ((c >> 11) * a + (d >> 11) * rest) >> 8;
-  const uint32_t g = (((c >> 5) & 63) * a + ((d >> 5) & 63) * rest) >> 8;
-  const uint32_t b = ((c & 31) * a + (d & 31) * rest) >> 8;
-  return static_cast<uint16_t>(r << 11 | g << 5 | b);
-}
-
-struct WriteBlend {
-  const uint16_t* colors;
-  uint32_t a;
-  void operator()(uint16_t& d, uint8_t p) const { d = Blend(colors[p], d, a); }
-};
-
-struct WriteBlendSkip {
-  const uint16_t* colors;
-  uint32_t a;
-  void operator()(uint16_t& d, uint8_t p) const {
-    const uint16_t b = Blend(colors[p], d, a);
-    d = p != 0 ? b : d;
-  }
-};
-
-// Calls body(writer) with the writer that the sheet's transparency and opacity ask for.
+// Calls body(put) with the row putter that the sheet's transparency and opacity ask for.
 // Opacity from game data can be out of range: below 0 counts as 0.
 template <class Body>
-void WithWriter(const TVellumSheet& sheet, Body&& body) {
+void WithPutter(const TVellumSheet& sheet, Body&& body) {
   const uint16_t* colors = sheet.Colors.data();
   if (sheet.Opacity >= kOpaque) {
     if (sheet.Transparent)
-      body(WriteOpaqueSkip{colors});
+      body(RowPutter<PutMode::OpaqueSkip>{colors, 0});
     else
-      body(WriteOpaque{colors});
+      body(RowPutter<PutMode::Opaque>{colors, 0});
     return;
   }
   const uint32_t a = static_cast<uint32_t>(std::max(sheet.Opacity, 0)) + 1;
   if (sheet.Transparent)
-    body(WriteBlendSkip{colors, a});
+    body(RowPutter<PutMode::BlendSkip>{colors, a});
   else
-    body(WriteBlend{colors, a});
+    body(RowPutter<PutMode::Blend>{colors, a});
 }
 
 }  // namespace
@@ -223,11 +262,10 @@ void TVellumBoard::Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSh
   int32_t w = ToInt32(int64_t{sourceRect.Right} - sourceRect.Left);
   int32_t h = ToInt32(int64_t{sourceRect.Bottom} - sourceRect.Top);
   if (!ClipRectCopy(sx, sy, w, h, x, y, sheet.Width(), sheet.Height(), width_, height_)) return;
-  WithWriter(sheet, [&](auto write) {
+  WithPutter(sheet, [&](auto put) {
     for (int32_t row = 0; row < h; ++row) {
       const uint8_t* src = sheet.ScanLine(sy + row) + sx;
-      uint16_t* dst = ScanLine(y + row) + x;
-      for (int32_t i = 0; i < w; ++i) write(dst[i], src[i]);
+      put(ScanLine(y + row) + x, w, [src](int32_t i) { return src[i]; });
     }
   });
 }
@@ -268,11 +306,11 @@ void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
 
   const int32_t* columns = columns_.data();
   const int32_t width = static_cast<int32_t>(dw);
-  WithWriter(sheet, [&](auto write) {
+  WithPutter(sheet, [&](auto put) {
     for (int64_t j = 0; j < dh; ++j) {
       const uint8_t* src = sheet.ScanLine(rows_[j]);
-      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j)) + dx;
-      for (int32_t i = 0; i < width; ++i) write(dst[i], src[columns[i]]);
+      put(ScanLine(static_cast<int32_t>(dy + j)) + dx, width,
+          [src, columns](int32_t i) { return src[columns[i]]; });
     }
   });
 }
@@ -320,8 +358,8 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
   const double inverseV = dv != 0 ? 1.0 / std::abs(static_cast<double>(dv)) : 0;
   const double fx = static_cast<double>(left - x);
   const uint8_t* pixels = sheet.Pixels();
-  const int64_t sheetWidth = sheet.Width();
-  WithWriter(sheet, [&](auto write) {
+  const uint32_t sheetWidth = static_cast<uint32_t>(sheet.Width());
+  WithPutter(sheet, [&](auto put) {
     for (int64_t row = top; row < bottom; ++row) {
       const double fy = static_cast<double>(row - y);
       const int64_t u0 =
@@ -334,10 +372,18 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
       NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
       NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
       if (first >= last) continue;
-      int64_t u = u0 + first * du, v = v0 + first * dv;
-      uint16_t* dst = ScanLine(static_cast<int32_t>(row)) + left;
-      for (int64_t i = first; i < last; ++i, u += du, v += dv)
-        write(dst[i], pixels[(v >> 16) * sheetWidth + (u >> 16)]);
+      // Inside the run every position lies on the sheet, below 2^29 in 16.16, and so do
+      // the steps between two of them: 32 bits suffice.
+      uint32_t u = static_cast<uint32_t>(u0 + first * du);
+      uint32_t v = static_cast<uint32_t>(v0 + first * dv);
+      const uint32_t stepU = static_cast<uint32_t>(du), stepV = static_cast<uint32_t>(dv);
+      put(ScanLine(static_cast<int32_t>(row)) + left + first, static_cast<int32_t>(last - first),
+          [&u, &v, stepU, stepV, pixels, sheetWidth](int32_t) {
+            const uint8_t p = pixels[(v >> 16) * sheetWidth + (u >> 16)];
+            u += stepU;
+            v += stepV;
+            return p;
+          });
     }
   });
 }
@@ -393,7 +439,7 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
   };
   if (shared) fillColumns(anyFirst, anyLast);
 
-  WithWriter(sheet, [&](auto write) {
+  WithPutter(sheet, [&](auto put) {
     for (int64_t j = 0; j < dh; ++j) {
       const int64_t scaled =
           static_cast<int64_t>(static_cast<Wide>(srcHeight) * (j + dy - top) / (bottom - top));
@@ -407,9 +453,9 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
       if (!shared) fillColumns(first, last);
       const int32_t* columns = columns_.data() + (shared ? first - anyFirst : 0);
       const uint8_t* src = sheet.ScanLine(srcRow);
-      uint16_t* dst = ScanLine(static_cast<int32_t>(dy + j)) + (dx + shift + first);
-      const int32_t count = static_cast<int32_t>(last - first);
-      for (int32_t i = 0; i < count; ++i) write(dst[i], src[columns[i]]);
+      put(ScanLine(static_cast<int32_t>(dy + j)) + (dx + shift + first),
+          static_cast<int32_t>(last - first),
+          [src, columns](int32_t i) { return src[columns[i]]; });
     }
   });
 }

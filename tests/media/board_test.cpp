@@ -165,6 +165,37 @@ TEST_F(BoardTest, BlendWeights) {
   }
 }
 
+TEST_F(BoardTest, BlendOfLongRowsMatchesThePixelRule) {
+  // Rows long enough for the blend to work on many pixels at once, with a ragged end.
+  TVellumSheet sheet;
+  MakeSheet(sheet, 29, 3, [](int x, int y) { return (x * 37 + y * 11) % 7 == 0 ? 0 : x * 9 + y; });
+  for (int i = 0; i < 256; ++i) sheet.Colors[i] = static_cast<uint16_t>(i * 0x9E37 + 0x1234);
+  for (bool transparent : {false, true}) {
+    for (int32_t opacity : {0, 1, 64, 127, 200, 254}) {
+      board.SetSize(29, 3);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 29; ++x)
+          board.ScanLine(y)[x] = static_cast<uint16_t>(x * 0x3F1D + y * 0x77);
+      std::vector<uint16_t> expected = Pixels();
+      const uint32_t a = static_cast<uint32_t>(opacity) + 1;
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 29; ++x) {
+          const uint8_t p = sheet.ScanLine(y)[x];
+          if (transparent && p == 0) continue;
+          const uint32_t c = sheet.Colors[p], d = expected[y * 29 + x];
+          const uint32_t r = ((c >> 11) * a + (d >> 11) * (257 - a)) >> 8;
+          const uint32_t g = (((c >> 5) & 63) * a + ((d >> 5) & 63) * (257 - a)) >> 8;
+          const uint32_t b = ((c & 31) * a + (d & 31) * (257 - a)) >> 8;
+          expected[y * 29 + x] = static_cast<uint16_t>(r << 11 | g << 5 | b);
+        }
+      sheet.Transparent = transparent;
+      sheet.Opacity = opacity;
+      board.Draw(0, 0, sheet.GetBounds(), sheet);
+      ASSERT_EQ(Pixels(), expected) << "opacity " << opacity << " transparent " << transparent;
+    }
+  }
+}
+
 TEST_F(BoardTest, TransparentIndexZeroNeverChangesTheBoard) {
   TVellumSheet sheet;
   MakeSheet(sheet, 2, 1, [](int x, int) { return x; });  // index 0, then 1
