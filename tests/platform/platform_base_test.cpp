@@ -44,8 +44,8 @@ TEST(Stream, FileStreamWritesAndReadsBack) {
 }
 
 TEST(Rounding, TiesGoToEven) {
-  const std::pair<double, int32_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0},
-                                               {-1.5, -2}, {2.4, 2}, {2.6, 3}, {1e300, INT32_MAX}};
+  const std::pair<double, int32_t> cases[] = {{0.5, 0},   {1.5, 2}, {2.5, 2}, {-0.5, 0},
+                                              {-1.5, -2}, {2.4, 2}, {2.6, 3}, {1e300, INT32_MAX}};
   for (auto [value, expected] : cases) EXPECT_EQ(RoundEven(value), expected) << value;
 }
 
