@@ -35,9 +35,9 @@ int32_t ToInt32(int64_t value) {
 }
 
 // The smallest i with start + i x step >= bound, for step > 0: estimated in floating point,
-// then settled exactly (the estimate is off by one at most).
+// then settled exactly (the estimate is off by one or two at most).
 int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
-  int64_t i = static_cast<int64_t>(std::ceil(static_cast<double>(bound - start) * inverse));
+  int64_t i = static_cast<int64_t>(static_cast<double>(bound - start) * inverse);
   while (start + i * step < bound) ++i;
   while (start + (i - 1) * step >= bound) --i;
   return i;
@@ -106,12 +106,9 @@ struct RowPutter {
     if constexpr (Mode == PutMode::Opaque) {
       for (int32_t i = 0; i < count; ++i) dst[i] = colors[fetch(i)];
     } else if constexpr (Mode == PutMode::OpaqueSkip) {
-      // A select rather than a branch: index-0 pixels are scattered through many pictures,
-      // and a mispredicted branch costs more than the write it saves.
       for (int32_t i = 0; i < count; ++i) {
         const uint8_t p = fetch(i);
-        const uint16_t c = colors[p];
-        dst[i] = p != 0 ? c : dst[i];
+        if (p != 0) dst[i] = colors[p];
       }
     } else {
       // Blends go in pieces: the colours are looked up first, then blended in a loop
