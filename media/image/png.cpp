@@ -249,8 +249,7 @@ void ReadPngImage(TBitmap& picture, TStream& stream) {
       if (rows) rows->Feed(data.data(), data.size());
     } else if (IsType(type, "IEND")) {
       if (length != 0) throw EInvalidGraphic(SInvalidPngImage);
-      ReadBigEndian32(stream);
-      return;
+      return;  // the end: its checksum is not needed either
     } else {
       if (length > stream.Remaining()) throw EReadError(SStreamReadError);
       stream.Seek(length, TSeekOrigin::Current);

@@ -210,6 +210,10 @@ TEST(PngRead, ChunksThatAreNotImageDataAreSkippedAndCrcsIgnored) {
                                    .End()
                                    .Get());
   EXPECT_EQ(Row(picture, 0), (Bytes{1}));
+
+  Bytes noEndChecksum = PngBuilder().Header(1, 1, 8, 3).Data({0, 7}).End().Get();
+  noEndChecksum.resize(noEndChecksum.size() - 4);
+  EXPECT_EQ(Row(Read(noEndChecksum), 0), (Bytes{7}));
 }
 
 TEST(PngRead, Failures) {
