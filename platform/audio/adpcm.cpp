@@ -10,6 +10,7 @@ constexpr size_t kBaseFormatSize = 18;  // tag .. extra size
 constexpr int kHeaderBytesPerChannel = 7;
 constexpr int kMaxCoefficients = 256;
 constexpr int kMinDelta = 16;
+constexpr int kMaxDelta = 1 << 24;
 constexpr int kAdaptShift = 8;
 
 // Scale of the step after each nibble, in 1/256.
@@ -49,11 +50,16 @@ struct TChannelState {
 int16_t Expand(TChannelState& s, unsigned nibble) {
   const int signedNibble = nibble >= 8 ? static_cast<int>(nibble) - 16 : static_cast<int>(nibble);
   // The prediction rounds toward minus infinity (an arithmetic shift).
-  const int prediction = (s.Sample1 * s.Coef1 + s.Sample2 * s.Coef2) >> kAdaptShift;
-  const int sample = std::clamp(prediction + signedNibble * s.Delta, -32768, 32767);
+  // 64-bit arithmetic: the step size of a hostile stream grows without bound, and its
+  // products would overflow. Real streams never come near the cap on the step.
+  const int64_t prediction =
+      (int64_t{s.Sample1} * s.Coef1 + int64_t{s.Sample2} * s.Coef2) >> kAdaptShift;
+  const int sample = static_cast<int>(
+      std::clamp<int64_t>(prediction + int64_t{signedNibble} * s.Delta, -32768, 32767));
   s.Sample2 = s.Sample1;
   s.Sample1 = sample;
-  s.Delta = std::max((kAdaptation[nibble] * s.Delta) >> kAdaptShift, kMinDelta);
+  s.Delta = static_cast<int>(std::clamp<int64_t>(
+      (int64_t{kAdaptation[nibble]} * s.Delta) >> kAdaptShift, kMinDelta, kMaxDelta));
   return static_cast<int16_t>(sample);
 }
 

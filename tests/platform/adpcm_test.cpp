@@ -90,6 +90,17 @@ TEST(Adpcm, PredictionRoundsDownAndSamplesSaturate) {
   EXPECT_EQ(Samples(DecodeAdpcm(format, high.data(), high.size()))[2], 32767);
 }
 
+TEST(Adpcm, AStepThatKeepsGrowingStaysBoundedAndSaturates) {
+  // Every nibble 7 multiplies the step by 768/256: left alone it overflows within a block.
+  const auto chunk = MonoFormat(1024);
+  const TAdpcmFormat format = ParseAdpcmFormat(chunk.data(), chunk.size());
+  std::vector<uint8_t> block = test::Hex("01 FF7F 0000 0000");
+  block.resize(1024, 0x77);
+  const auto pcm = Samples(DecodeAdpcm(format, block.data(), block.size()));
+  ASSERT_EQ(pcm.size(), 2u + (1024 - 7) * 2);
+  EXPECT_EQ(pcm.back(), 32767);
+}
+
 TEST(Adpcm, PredictorOutsideTheTableIsABadStream) {
   const auto chunk = MonoFormat(64, 2);
   const TAdpcmFormat format = ParseAdpcmFormat(chunk.data(), chunk.size());
