@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kFlashFrames = 6;  // an effect flashes from one frame before it, six in all
 constexpr int32_t kMaxFlashStrength = 31;
-constexpr int32_t kFullOpacity = 255;
 constexpr const char* kNoSound = "(OFF)";
 constexpr int64_t kFarAway = 1 << 24;       // pixels: beyond any board
 constexpr int32_t kMaxZoomPercent = 10000;  // 100 times: far larger than the screen
@@ -158,9 +157,7 @@ void TKivAnimationGraphic::DrawCellWith(TVellumBoard& board, int32_t x, int32_t 
     sheet.Control.SetFlash(tint->Red, tint->Green, tint->Blue, tint->Strength, true);
   }
   sheet.Control.SetTone(c->ToneRed, c->ToneGreen, c->ToneBlue, c->ToneSaturation, true);
-  // A transparency from data above 100 must not give a negative opacity.
-  const int64_t opacity = (100 - int64_t{c->Transparency}) * kFullOpacity / 100;
-  sheet.Opacity = static_cast<int32_t>(std::clamp<int64_t>(opacity, 0, kFullOpacity));
+  sheet.Opacity = c->Opacity();
   board.DrawZoomed(static_cast<int32_t>(px), static_cast<int32_t>(py), sheet, source, s / 2, s / 2,
                    std::clamp(c->Zoom, 0, kMaxZoomPercent) / 100.0);
 }
