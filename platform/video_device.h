@@ -5,19 +5,9 @@
 #include <string>
 
 #include "platform/device_result.h"
+#include "platform/geometry.h"
 
 namespace tessel {
-
-// A rectangle on the display surface: left, top, right, bottom; right and bottom exclusive.
-struct TDisplayRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  int32_t Width() const { return Right - Left; }
-  int32_t Height() const { return Bottom - Top; }
-  friend bool operator==(const TDisplayRect&, const TDisplayRect&) = default;
-};
 
 // An RGB565 picture to show (rows `Stride` pixels apart), stretched nearest-neighbour into
 // `Dest` of the display surface; the parts of `Dest` outside the surface are cut off.
@@ -26,7 +16,7 @@ struct TVideoLayer {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t Stride = 0;
-  TDisplayRect Dest;
+  TRect Dest;
 };
 
 // The game's display: a surface of a fixed size in pixels (320 x 240 or 640 x 480) shown in a

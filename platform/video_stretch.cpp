@@ -7,7 +7,7 @@ namespace tessel {
 
 void StretchLayer(const TVideoLayer& layer, uint16_t* target, int32_t targetStride,
                   int32_t targetWidth, int32_t targetHeight) {
-  const TDisplayRect& dest = layer.Dest;
+  const TRect& dest = layer.Dest;
   const int32_t dw = dest.Width();
   const int32_t dh = dest.Height();
   if (!layer.Pixels || !target || layer.Width <= 0 || layer.Height <= 0 || dw <= 0 || dh <= 0)

@@ -26,8 +26,8 @@ constexpr int64_t kMovieAudioLeadMicros = 500'000;
 constexpr int32_t kZoomedWidth = 640;
 constexpr int32_t kZoomedHeight = 480;
 
-TDisplayRect ToDisplay(const TRect& rect) {
-  return TDisplayRect{rect.Left, rect.Top, rect.Right, rect.Bottom};
+TRect ToDisplay(const TRect& rect) {
+  return TRect{rect.Left, rect.Top, rect.Right, rect.Bottom};
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class THeadlessVideo : public TVideoDevice {
     std::vector<uint16_t> Pixels;  // Width x Height, rows without gaps
     int32_t Width = 0;
     int32_t Height = 0;
-    TDisplayRect Dest;
+    TRect Dest;
   };
   const std::vector<TCapturedLayer>& Layers() const { return layers_; }
 

@@ -68,7 +68,7 @@ TEST_F(Movie, PlaysPictureAndSoundIntoTheMovieRectangle) {
 
     const THeadlessVideo& video = backend_.HeadlessVideo();
     ASSERT_EQ(video.Layers().size(), 2u) << kind;
-    EXPECT_EQ(video.Layers()[1].Dest, (TDisplayRect{100, 50, 164, 98})) << kind;
+    EXPECT_EQ(video.Layers()[1].Dest, (TRect{100, 50, 164, 98})) << kind;
     EXPECT_TRUE(Reddish(video.Pixel(130, 70))) << kind << " " << video.Pixel(130, 70);
     EXPECT_EQ(video.Pixel(99, 70), kBoardBlue) << kind;
     EXPECT_EQ(video.Pixel(164, 70), kBoardBlue) << kind;
@@ -94,7 +94,7 @@ TEST_F(Movie, TheDoubledDisplayDoublesPositionAndSize) {
   draw_.PlayMovie(path, 100, 50, 64, 48);
   const THeadlessVideo& video = backend_.HeadlessVideo();
   ASSERT_EQ(video.Layers().size(), 2u);
-  EXPECT_EQ(video.Layers()[1].Dest, (TDisplayRect{200, 100, 328, 196}));
+  EXPECT_EQ(video.Layers()[1].Dest, (TRect{200, 100, 328, 196}));
   EXPECT_EQ(video.Layers()[1].Width, 128);
   EXPECT_TRUE(Reddish(video.Pixel(260, 150)));
 }
