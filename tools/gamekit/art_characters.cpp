@@ -394,9 +394,11 @@ void DrawVehicle(TCanvas& sheet, int ox, int oy, TVehicleCharacter vehicle, TDir
   switch (vehicle) {
     case vhBoat:
       if (side) {
-        c.Triangle(1, 20 + bob, 23, 20 + bob, 19, 27 + bob, Shade(rWood, 3));
-        c.Fill(3, 20 + bob, 18, 2, Shade(rWood, 5));
-        c.Fill(5, 22 + bob, 14, 5, Shade(rWood, 3));
+        // A hull seen from the side: wide at the rail, narrow at the keel.
+        c.Triangle(1, 19 + bob, 23, 19 + bob, 19, 27 + bob, Shade(rWood, 3));
+        c.Triangle(1, 19 + bob, 19, 27 + bob, 5, 27 + bob, Shade(rWood, 3));
+        c.Fill(1, 19 + bob, 23, 2, Shade(rWood, 5));
+        c.Fill(10, 14 + bob, 2, 5, Shade(rWood, 2));
       } else {
         c.LitEllipse(12, 22 + bob, 7, 9, rWood, 2, 5);
         c.Ellipse(12, 22 + bob, 4.5, 6.5, Shade(rWood, 1));
@@ -421,7 +423,7 @@ void DrawVehicle(TCanvas& sheet, int ox, int oy, TVehicleCharacter vehicle, TDir
       c.Line(7, 16 + bob, 9, 21 + bob, Shade(rWood, 1));
       c.Line(17, 16 + bob, 15, 21 + bob, Shade(rWood, 1));
       c.LitBox(8, 21 + bob, 8, 6, rWood, 4);
-      if (side) c.Fill(dir == dRight ? 1 : 20, 22 + bob, 3, 4 - bob * 2 + 1, Shade(rGrey, 5));
+      if (side) c.Fill(dir == dRight ? 5 : 17, 21 + bob, 2, 6, Shade(rGrey, 5));  // propeller
       break;
   }
   c.Outline(0, 0, kCellWidth, kCellHeight);

@@ -625,14 +625,17 @@ void PaintUpperChip(TCanvas& sheet, TUpperChip chip, int x, int y) {
       for (int i = 3; i < 16; i += 5) c.Fill(i, 10, 1, 5, Shade(rWood, 2));
       break;
     case ucBedHead:
-      c.LitBox(1, 1, 14, 15, rWood, 3);
-      c.Fill(2, 4, 12, 12, Shade(rBlue, 5));
-      c.LitEllipse(8, 6, 5, 2.5, rGrey, 5, 7);
+      c.LitBox(1, 0, 14, 4, rWood, 3);  // headboard
+      c.Fill(2, 4, 12, 12, Shade(rGrey, 6));
+      c.LitEllipse(8, 7, 5, 2.5, rGrey, 5, 7);  // pillow
+      c.Fill(2, 11, 12, 5, Shade(rBlue, 4));
+      c.Fill(2, 11, 12, 1, Shade(rBlue, 6));
       break;
     case ucBedFoot:
-      c.Fill(1, 0, 14, 13, Shade(rBlue, 4));
-      c.Fill(2, 0, 12, 2, Shade(rBlue, 6));
-      c.LitBox(1, 12, 14, 4, rWood, 3);
+      c.Fill(2, 0, 12, 12, Shade(rBlue, 4));
+      c.Fill(2, 0, 2, 12, Shade(rBlue, 5));
+      c.Fill(12, 0, 2, 12, Shade(rBlue, 3));
+      c.LitBox(1, 12, 14, 4, rWood, 3);  // footboard
       break;
     case ucTable:
       c.Fill(3, 10, 2, 5, Shade(rWood, 2));

@@ -90,8 +90,8 @@ class TGameFolder {
 // name into the folder. Everything may be changed before Write.
 void MakeMinimalGame(TGameFolder& game);
 
-// The tileset of the generated tile sheet: its terrain ids and passage flags. Terrain ids
-// are those of DemoTerrain.
+// The tileset of the generated tile sheet: the terrain id (TDemoTerrain) and the passage
+// flags of every chip it uses.
 void SetUpTileset(TKivChipSetItem& tileset);
 
 // The party of a new game, and the main menu's commands (TKivMenuCommand codes).

@@ -28,7 +28,8 @@ std::vector<TResourceRef> MapTreeResources(const TKivMapTree& tree);
 // The panorama and every event page's sheet, move route and script of a map.
 std::vector<TResourceRef> MapResources(const TKivMap& map);
 // The files the commands of a script name (faces, graphics, music, sounds, pictures,
-// backdrops, movies, panoramas, and the graphics and sounds of set move routes).
+// backdrops, movies, panoramas, and the graphics and sounds of set move routes). Route
+// bytes that end inside a command raise the stream read error.
 std::vector<TResourceRef> ScriptResources(const TKivEventScriptList& script,
                                           const std::string& where);
 
