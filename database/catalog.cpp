@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "database/record_stream.h"
 
@@ -258,32 +259,30 @@ void TCatalog::LoadFromStream(TStream& stream) {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
     const int32_t count = ReadVarLength(stream, 2);
-    // Items are loaded in file order and sorted once at the end: inserting each at its
+    // Items are appended in file order and sorted once at the end: inserting each at its
     // place would cost time growing with the square of the count for a file whose ids run
-    // backwards. Every item load starts from Clear, so of a repeated id the record that
-    // comes later in the file wins, exactly as if it had been loaded into the same item.
+    // backwards. A repeated id loads into the item already made for it, as the file
+    // format asks (the later record wins; fields a record's Clear keeps stay).
+    std::unordered_map<int32_t, TCatalogItem*> seen;  // filled once ids stop ascending
     bool sorted = true;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t id = ReadVarInt(stream);
-      auto item = ItemClass(id);
-      item->LoadFromStream(stream);
-      if (!Items.empty() && Items.back()->Id >= id) sorted = false;
-      Items.push_back(std::move(item));
-    }
-    if (!sorted) {
-      std::stable_sort(Items.begin(), Items.end(),
-                       [](const auto& a, const auto& b) { return a->Id < b->Id; });
-      // Of each run of equal ids keep the last one loaded.
-      std::vector<std::unique_ptr<TCatalogItem>> unique;
-      unique.reserve(Items.size());
-      for (auto& item : Items) {
-        if (!unique.empty() && unique.back()->Id == item->Id)
-          unique.back() = std::move(item);
-        else
-          unique.push_back(std::move(item));
+      if (sorted && !Items.empty() && id <= Items.back()->Id) {
+        sorted = false;
+        for (const auto& item : Items) seen.emplace(item->Id, item.get());
       }
-      Items = std::move(unique);
+      if (!sorted) {
+        if (auto it = seen.find(id); it != seen.end()) {
+          it->second->LoadFromStream(stream);
+          continue;
+        }
+      }
+      Items.push_back(ItemClass(id));
+      if (!sorted) seen.emplace(id, Items.back().get());
+      Items.back()->LoadFromStream(stream);
     }
+    if (!sorted)
+      std::sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) { return a->Id < b->Id; });
   } catch (...) {
     Clear();
     throw;

@@ -276,6 +276,31 @@ TEST(Catalog, ManyIdsInReverseOrderLoadSortedWithTheLastRepeatWinning) {
   EXPECT_EQ(c.Get(8).Number, 8);
 }
 
+// A record whose Clear keeps one field, as some records keep editor fields.
+struct TKeeper : TRecord<TKeeper> {
+  explicit TKeeper(int32_t id) : TRecord(id) { Clear(); }
+  int32_t Kept = 0;
+  int32_t Plain = 0;
+  static const TFieldTable<TKeeper>& Table() {
+    static const TFieldTable<TKeeper> table{
+        FCustom<TKeeper>(1, "Kept", [](TKeeper& r, TCatalogVarData& v, bool) { v.SetInteger(r.Kept, 0); }),
+        FInt(2, "Plain", &TKeeper::Plain, 0),
+    };
+    return table;
+  }
+};
+
+TEST(Catalog, ARepeatedIdLoadsIntoTheSameItemEvenOutOfOrder) {
+  // count 3: item 5 {Kept 9, Plain 1}, item 2 {}, item 5 {Plain 3}
+  TMemoryStream s(Hex("03 05 01 01 09 02 01 01 00 02 00 05 02 01 03 00"));
+  TTypedCatalog<TKeeper> c;
+  c.LoadFromStream(s);
+  ASSERT_EQ(c.Count(), 2);
+  EXPECT_EQ(c.ItemAt(0)->Id, 2);
+  EXPECT_EQ(c.Get(5).Kept, 9);
+  EXPECT_EQ(c.Get(5).Plain, 3);
+}
+
 TEST(Catalog, DeleteRenumbersAndAppendFollowsTheLastId) {
   TTypedCatalog<TSample> c;
   EXPECT_EQ(c.Append()->Id, 1);
