@@ -223,7 +223,6 @@ void Skills() {
   TKivSkillItem& lantern = DbSkill->Get(skLanternLight);
   lantern.SwitchId = swLanternLit;
   lantern.SwitchOnField = 1;
-  DbSkill->Get(skEscape).SwitchInBattle = 0;
 }
 
 struct TItemSpec {
@@ -460,7 +459,6 @@ void Classes() {
   Learn(DbJob->Get(clMage).Skills, {{1, skFire}, {4, skBlizzard}, {6, skSleepSong}});
   Learn(DbJob->Get(clArcher).Skills, {{3, skArrowRain}});
   Learn(DbJob->Get(clCleric).Skills, {{1, skHeal}, {2, skCure}, {3, skReturn}, {5, skHealAll}});
-  DbJob->Get(clArcher).AutoBattle = 0;
 }
 
 void Heroes() {
@@ -595,7 +593,6 @@ void Monsters() {
   TKivMonsterItem& angry = DbMonster->Get(mnAngrySlime);
   angry.Hue = 120;
   Actions(angry, {{0, kAttack, 0, 6}, {0, kDoubleAttack, 0, 4}});
-  DbMonster->Get(mnBat).Translucent = 0;
 }
 
 TKivMonGroupMonsterItem& Member(TKivMonGroupItem& troop, TMonster monster, int32_t x, int32_t y) {
