@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kCellPixels = 8;
 constexpr int kVariantCount = kAutoTileVariants;
-constexpr int kTileIdsPerKind = 50;
 constexpr int kWaterIdsPerKind = 1000;
 constexpr int kAnimatedChipFirst = 3;
 constexpr int kTerrainChipFirst = 6;
@@ -122,14 +121,14 @@ constexpr TPiece ShorePiece(int kind, int q) {
 
 // Base cells of the eighteen autotile chips: three water chips at the sheet's origin, the
 // three animated columns, the twelve terrain blocks.
-constexpr std::array<TCellWord, kAutoTileChipCount> kAutoTileCells = {
+constexpr std::array<TCellWord, kFirstPlainChip> kAutoTileCells = {
     CellWord(0, 0),   CellWord(0, 0),   CellWord(0, 0),  CellWord(6, 8),  CellWord(8, 8),
     CellWord(10, 8),  CellWord(0, 16),  CellWord(6, 16), CellWord(0, 24), CellWord(6, 24),
     CellWord(12, 0),  CellWord(18, 0),  CellWord(12, 8), CellWord(18, 8), CellWord(12, 16),
     CellWord(18, 16), CellWord(12, 24), CellWord(18, 24)};
 
 constexpr TCellWord LowerChipCellOf(int32_t chip) {
-  const int32_t k = chip - kAutoTileChipCount;
+  const int32_t k = chip - kFirstPlainChip;
   return CellWord((k / 96) * 12 + (chip % 6) * 2 + 24, ((k % 96) / 6) * 2);
 }
 
@@ -168,7 +167,7 @@ TRect ChipRect16(TCellWord base, int column, int row) {
 
 TKivChipSetGraphic::TKivChipSetGraphic() {
   sheet_.SetSize(SheetWidth, SheetHeight);
-  for (int32_t c = kAutoTileChipCount; c < kLowerChipCount; ++c)
+  for (int32_t c = kFirstPlainChip; c < kLowerChipCount; ++c)
     lower_[c].Cell = LowerChipCellOf(c);
   for (int32_t u = 0; u < kUpperChipCount; ++u) upper_[u].Cell = UpperChipCellOf(u);
 }
@@ -199,12 +198,12 @@ void TKivChipSetGraphic::AnalyseChips() {
   for (int c = kAnimatedChipFirst; c < kTerrainChipFirst; ++c) {
     lower_[c].Filled = sheet_.IsRectFilled(CellRect(kAutoTileCells[c], kTileSize, 64));
   }
-  for (int i = kTerrainChipFirst; i < kAutoTileChipCount; ++i) {
+  for (int i = kTerrainChipFirst; i < kFirstPlainChip; ++i) {
     TLowerChip& chip = lower_[i];
     chip.Cell = kAutoTileCells[i];
     chip.BlockLink = -1;
     const TRect secondTopCell = ChipRect16(chip.Cell, 2, 0);
-    for (int j = kTerrainChipFirst; j < kAutoTileChipCount; ++j) {
+    for (int j = kTerrainChipFirst; j < kFirstPlainChip; ++j) {
       if (sheet_.SameRects(secondTopCell, ChipRect16(kAutoTileCells[j], 0, 0))) {
         chip.BlockLink = j;
         break;
@@ -212,7 +211,7 @@ void TKivChipSetGraphic::AnalyseChips() {
     }
     chip.Filled = sheet_.IsRectFilled(CellRect(chip.Cell, 48, 64));
   }
-  for (int c = kAutoTileChipCount; c < kLowerChipCount; ++c) {
+  for (int c = kFirstPlainChip; c < kLowerChipCount; ++c) {
     const TRect rect = CellRect(lower_[c].Cell, kTileSize, kTileSize);
     lower_[c].Clear = sheet_.IsRectClear(rect);
     lower_[c].Filled = sheet_.IsRectFilled(rect);
@@ -223,21 +222,21 @@ void TKivChipSetGraphic::AnalyseChips() {
 }
 
 int32_t TKivChipSetGraphic::GetBlockLink(int32_t chip) const {
-  if (chip < 0 || chip >= kAutoTileChipCount) return -1;
+  if (chip < 0 || chip >= kFirstPlainChip) return -1;
   return lower_[chip].BlockLink;
 }
 
 bool TKivChipSetGraphic::IsOpaqueTile(int32_t tileId) const {
   int32_t chip;
   if (tileId < 0) return false;
-  if (tileId < kWaterTileEnd) {
+  if (tileId < kAnimatedTileFirst) {
     chip = tileId / kWaterIdsPerKind;
   } else if (tileId < kAnimatedTileEnd) {
-    chip = (tileId - kAnimatedTileFirst) / kTileIdsPerKind + kAnimatedChipFirst;
+    chip = (tileId - kAnimatedTileFirst) / kAutoTileKindTiles + kAnimatedChipFirst;
   } else if (tileId < kTerrainTileEnd) {
-    chip = (tileId - kTerrainTileFirst) / kTileIdsPerKind + kTerrainChipFirst;
+    chip = (tileId - kTerrainTileFirst) / kAutoTileKindTiles + kTerrainChipFirst;
   } else if (tileId < kLowerIdLimit) {
-    chip = tileId - kLowerTileFirst + kAutoTileChipCount;
+    chip = tileId - kLowerChipTileFirst + kFirstPlainChip;
   } else {
     return false;
   }
@@ -282,10 +281,10 @@ void TKivChipSetGraphic::DrawTile(TVellumBoard& board, int32_t x, int32_t y, int
       size > kFarAway) {
     return;  // off every board; keeps the rectangle arithmetic exact
   }
-  if (tileId < kWaterTileEnd) {
+  if (tileId < kAnimatedTileFirst) {
     const int32_t kind = tileId / kWaterIdsPerKind;
-    const int32_t variant = tileId % kTileIdsPerKind;
-    const int32_t corners = (tileId % kWaterIdsPerKind) / kTileIdsPerKind;
+    const int32_t variant = tileId % kAutoTileKindTiles;
+    const int32_t corners = (tileId % kWaterIdsPerKind) / kAutoTileKindTiles;
     TQuarters quarters = WaterPieces(kind, variant);
     for (int q = 0; q < 4; ++q) {
       // Corner bits 1, 2, 4, 8 belong to the quarters in their order.
@@ -301,24 +300,24 @@ void TKivChipSetGraphic::DrawTile(TVellumBoard& board, int32_t x, int32_t y, int
     }
     DrawAutoTile(board, x, y, size, kAutoTileCells[kind], quarters, 2 * picture);
   } else if (tileId < kAnimatedTileEnd) {
-    const int32_t chip = (tileId - kAnimatedTileFirst) / kTileIdsPerKind + kAnimatedChipFirst;
-    if (chip >= kAutoTileChipCount) return;
+    const int32_t chip = (tileId - kAnimatedTileFirst) / kAutoTileKindTiles + kAnimatedChipFirst;
+    if (chip >= kFirstPlainChip) return;
     // Ids 3150-3749 land on terrain chips and show their block's top-left cells in turn.
     const TCellWord base = kAutoTileCells[chip];
     const int32_t frameRow = 2 * PositiveMod(frame / 6, 4);
     DrawChip(board, x, y, size, CellWord(CellColumn(base), CellRow(base) + frameRow));
   } else if (tileId < kTerrainTileEnd) {
-    const int32_t chip = (tileId - kTerrainTileFirst) / kTileIdsPerKind + kTerrainChipFirst;
-    if (chip >= kAutoTileChipCount) return;
+    const int32_t chip = (tileId - kTerrainTileFirst) / kAutoTileKindTiles + kTerrainChipFirst;
+    if (chip >= kFirstPlainChip) return;
     DrawAutoTile(board, x, y, size, kAutoTileCells[chip],
-                 TerrainPieces((tileId - kTerrainTileFirst) % kTileIdsPerKind), 0);
-  } else if (tileId < kUpperTileFirst) {
-    const int32_t chip = tileId - kLowerTileFirst + kAutoTileChipCount;
+                 TerrainPieces((tileId - kTerrainTileFirst) % kAutoTileKindTiles), 0);
+  } else if (tileId < kUpperChipTileFirst) {
+    const int32_t chip = tileId - kLowerChipTileFirst + kFirstPlainChip;
     if (chip >= kLowerChipCount) return;
     if (lower_[chip].Clear && sheet_.Transparent) return;
     DrawChip(board, x, y, size, lower_[chip].Cell);
   } else if (tileId < kUpperTileEnd) {
-    const int32_t u = ClampInt(tileId - kUpperTileFirst, 0, kUpperChipCount - 1);
+    const int32_t u = ClampInt(tileId - kUpperChipTileFirst, 0, kUpperChipCount - 1);
     if (upper_[u].Clear && sheet_.Transparent) return;
     DrawChip(board, x, y, size, upper_[u].Cell);
   }

@@ -6,18 +6,13 @@
 
 #include "database/chipset.h"
 #include "database/map_graphics.h"
+#include "database/map_layer.h"
 #include "media/board.h"
 #include "media/sheet.h"
 
 namespace tessel {
 
-// Tile id ranges of the map layers.
-inline constexpr int32_t kWaterTileEnd = 3000;       // 0..2999: water, three kinds of 1000
-inline constexpr int32_t kAnimatedTileFirst = 3000;  // 3000..3149: animated, three of 50
-inline constexpr int32_t kTerrainTileFirst = 4000;   // 4000..4599: terrain, twelve of 50
-inline constexpr int32_t kLowerTileFirst = 5000;     // 5000..5143: plain lower chips
-inline constexpr int32_t kUpperTileFirst = 10000;    // 10000..10143: upper chips
-inline constexpr int32_t kAutoTileChipCount = 18;    // lower chips 0..17 are autotiles
+// The tile id ranges are the map layer's (database/map_layer.h).
 inline constexpr int32_t kTileSize = 16;
 
 // A position on the tile sheet in 8 x 8 cells: column in the low byte, row in the high.
