@@ -1,7 +1,6 @@
 #include "database/catalog.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "database/record_stream.h"
@@ -147,7 +146,7 @@ void TCatalogBaseItem::SaveToStream(TStream& stream) {
         stream.WriteByte(v.Byte());
         break;
       case fkDouble:
-        if (std::memcmp(&v.Double(), &v.DefaultDouble, 8) == 0) continue;
+        if (v.Double() == v.DefaultDouble) continue;
         WriteVarInt(stream, id);
         WriteVarInt(stream, 8);
         stream.WriteBuffer(v.Data, 8);

@@ -115,6 +115,22 @@ TEST(Record, SavesOnlyChunksAwayFromTheirDefaultInIdOrder) {
   EXPECT_EQ(ToHex(Bytes(s)), "01 02 48 69 02 00 03 02 82 2C 06 04 00 00 00 00 08 00 00");
 }
 
+TEST(Record, ADoubleEqualInValueToItsDefaultIsLeftOut) {
+  struct TZero : TRecord<TZero> {
+    explicit TZero(int32_t id) : TRecord(id) { Clear(); }
+    double Value;
+    static const TFieldTable<TZero>& Table() {
+      static const TFieldTable<TZero> table{FDouble(1, "Value", &TZero::Value, 0.0)};
+      return table;
+    }
+  };
+  TZero r(1);
+  r.Value = -0.0;
+  TMemoryStream s;
+  r.SaveToStream(s);
+  EXPECT_EQ(ToHex(Bytes(s)), "00");
+}
+
 TEST(Record, RoundTripsEveryKind) {
   TSample r(1);
   r.Name = "Name";
