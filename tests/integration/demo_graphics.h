@@ -1,8 +1,7 @@
 #pragma once
 
-// Drawing helpers of the demo game test, kept in a translation unit of their own: the
-// tileset graphic's header and the map layer's header both define the tile-id range
-// constants, so no file can include both.
+// Drawing helpers of the demo game test: the map pictures it writes for a person to look
+// at, drawn through the tileset and character sheet graphics.
 
 #include <cstdint>
 #include <memory>
