@@ -66,6 +66,23 @@ TEST(Random, IsRepeatableAndInRange) {
   EXPECT_EQ(Random(-5), 0);
 }
 
+TEST(Random, ScriptedAnswersHeldToTheRangeThenTheGenerator) {
+  RandSeed(99);
+  const int32_t unscripted = Random(1000);
+  RandSeed(99);
+  {
+    TScriptedRandom draws({3, 12, -4});
+    EXPECT_EQ(Random(10), 3);
+    EXPECT_EQ(Random(10), 9);  // held to n - 1
+    EXPECT_EQ(Random(0), 0);   // an empty range still takes its answer
+    EXPECT_EQ(draws.Left(), 0u);
+    EXPECT_EQ(Random(1000), unscripted);  // run out: the generator, untouched so far
+    EXPECT_EQ(draws.Ranges(), (std::deque<int32_t>{10, 10, 0, 1000}));
+  }
+  RandSeed(99);
+  EXPECT_EQ(Random(1000), unscripted);  // gone: the generator again
+}
+
 TEST(Assert, NamesUnitAndLine) {
   try {
     Assert(false, "GS_Scripter", 3291);

@@ -1,0 +1,49 @@
+#pragma once
+
+namespace tessel {
+
+// What the game state asks of the scenes: the message window and pool, the field's and the
+// battle's services, the main form's settings. The game state never draws or opens a
+// window itself; the scenes implement this link and the main form installs it. Tests
+// install fakes. Every default answers as if no scene were there (no window open, no test
+// play), so state code runs headless without one.
+//
+// Each section grows as the state code that needs it lands; keep a method's comment saying
+// what the state expects of the scene.
+class TKivgSceneLink {
+ public:
+  virtual ~TKivgSceneLink() = default;
+
+  // --- Main form
+  // True when the program was started for test play.
+  virtual bool TestPlayMode() const { return false; }
+
+  // --- Message window
+  // True while the message window exists on screen (opening, showing or closing).
+  virtual bool MessageWindowCreated() const { return false; }
+
+  // --- Message pool
+
+  // --- Field scene
+
+  // --- Battle scene
+};
+
+// The link in effect: the one installed, or the default one. Never null.
+TKivgSceneLink& Scenes();
+// Installs `link` (not owned); nullptr puts the default back.
+void SetSceneLink(TKivgSceneLink* link);
+
+// Installs a link for the lifetime of the guard and puts the previous one back.
+class TKivgSceneLinkGuard {
+ public:
+  explicit TKivgSceneLinkGuard(TKivgSceneLink& link);
+  ~TKivgSceneLinkGuard();
+  TKivgSceneLinkGuard(const TKivgSceneLinkGuard&) = delete;
+  TKivgSceneLinkGuard& operator=(const TKivgSceneLinkGuard&) = delete;
+
+ private:
+  TKivgSceneLink* previous_;
+};
+
+}  // namespace tessel
