@@ -346,5 +346,51 @@ TEST_F(ScreenAnimationTest, MissingAnimationRaisesAndRelinkStopsAVanishedOne) {
   EXPECT_EQ(screen_.AnimationPlaying, 0);
 }
 
+class ScreenAnimationDrawTest : public ScreenAnimationTest {
+ protected:
+  void SetUp() override {
+    ScreenAnimationTest::SetUp();
+    game_.Put("Battle", "boom", test::MakePicture(96, 96, [](int, int) { return 5; }));
+    TKivAnimationItem& animation = *DbAnimation->FindOrAdd(2);
+    animation.PictureName = "boom";
+    animation.Frames.ItemAt(0)->Cells.Append();
+  }
+
+  bool Drawn(int32_t x, int32_t y) const { return test::BoardIndex(board_, x, y) == 5; }
+
+  test::TestGame game_;
+};
+
+TEST_F(ScreenAnimationDrawTest, WholeScreenAnimationCoversTheScrolledView) {
+  screen_.ShowBattleAnimation(2, 0, 10001, 1);
+  screen_.DrawBattleAnimation(board_);
+  // Copies centred 320 pixels apart across and 160 down.
+  EXPECT_TRUE(Drawn(20, 20));
+  EXPECT_TRUE(Drawn(300, 200));
+  EXPECT_FALSE(Drawn(160, 20));
+  test::FillUntouched(board_, 320, 240);
+  screen_.ScrollLeft(160 * 16);
+  screen_.DrawBattleAnimation(board_);
+  EXPECT_TRUE(Drawn(160, 20));
+  EXPECT_TRUE(Drawn(160, 200));
+  EXPECT_FALSE(Drawn(20, 20));
+}
+
+TEST_F(ScreenAnimationDrawTest, AnimationOnItsTargetSitsOnTheTargetsFeet) {
+  screen_.ShowBattleAnimation(2, 0, 10001, 0);
+  screen_.ShakeX = 3;
+  screen_.DrawBattleAnimation(board_);
+  // Centred on (100 + 3, 150).
+  EXPECT_TRUE(Drawn(103 - 48, 150 - 48));
+  EXPECT_TRUE(Drawn(103 + 47, 150 + 47));
+  EXPECT_FALSE(Drawn(103 - 49, 150));
+  // A screen-wide animation plays once in the middle instead.
+  DbAnimation->Find(2)->Scope = 1;
+  test::FillUntouched(board_, 320, 240);
+  screen_.DrawBattleAnimation(board_);
+  EXPECT_TRUE(Drawn(160 + 3 + 47, 120));
+  EXPECT_FALSE(Drawn(160 + 3 + 48, 120));
+}
+
 }  // namespace
 }  // namespace tessel
