@@ -21,8 +21,10 @@ constexpr TRect kWhole{0, 0, kW, kH};
 constexpr int32_t kShuffleBand = 800;
 constexpr int32_t kShuffleEnd = 4000;
 
-// Type 4's bands are 8 rows high; the copied row moves by one every 5 steps.
+// Type 4's bands are 8 rows high; the copied row moves by one every 5 steps. Twice the
+// bands the screen holds are copied, the lower half clipped away.
 constexpr int32_t kBlindHeight = 8;
+constexpr int32_t kBlindBands = 60;
 constexpr int32_t kBlindSteps = 5;
 
 TTransitionCopy FromNew(const TRect& source, int32_t x, int32_t y) {
@@ -102,7 +104,7 @@ std::vector<TTransitionCopy> TransitionCopies(uint8_t type, bool show, int32_t i
       BlockCopies(out, i, blockOrder);
       break;
     case ttBlinds:
-      for (int32_t k = 0; k < kH / kBlindHeight; ++k) {
+      for (int32_t k = 0; k < kBlindBands; ++k) {
         const int32_t y = show ? kBlindHeight * k + kBlindHeight - 1 - i / kBlindSteps
                                : kBlindHeight * k + i / kBlindSteps;
         out.push_back(InPlace(0, y, kW, 1));
