@@ -8,9 +8,6 @@ TKivgScriptData::TKivgScriptData(int32_t id) : TRecord(id), self_(this, [](TKivg
   Clear();
 }
 
-// Declared out of line so that the handles' watch ends exactly with the frame.
-TKivgScriptData::~TKivgScriptData() = default;
-
 const TFieldTable<TKivgScriptData>& TKivgScriptData::Table() {
   using D = TKivgScriptData;
   static const TFieldTable<D> table{

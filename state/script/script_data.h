@@ -36,7 +36,6 @@ inline constexpr int32_t kMaxResultCount = 10000;
 class TKivgScriptData : public TRecord<TKivgScriptData> {
  public:
   explicit TKivgScriptData(int32_t id);
-  ~TKivgScriptData() override;
   TKivgScriptData(const TKivgScriptData&) = delete;
   TKivgScriptData& operator=(const TKivgScriptData&) = delete;
 
