@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace tessel {
 
 // What the game state asks of the scenes: the message window and pool, the field's and the
@@ -23,10 +26,22 @@ class TKivgSceneLink {
   virtual bool MessageWindowCreated() const { return false; }
 
   // --- Message pool
+  // Appends a line to the message pool; an empty line ends a box.
+  virtual void AddPoolMessage(const std::string& line) { (void)line; }
 
   // --- Field scene
 
   // --- Battle scene
+  // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.
+  virtual int32_t Formation() const { return 0; }
+  // Replaces the formation (the troop set-up turns an impossible one into another).
+  virtual void SetFormation(int32_t formation) { (void)formation; }
+  // The battle's backdrop mode (2 widens the layout).
+  virtual int32_t BackdropMode() const { return 0; }
+  // The terrain the battle is fought on; 0 none.
+  virtual int32_t TerrainId() const { return 0; }
+  // The party strikes first.
+  virtual bool FirstStrike() const { return false; }
 };
 
 // The link in effect: the one installed, or the default one. Never null.
