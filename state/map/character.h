@@ -148,6 +148,9 @@ class TKivgCharacter : public TRecord<TKivgCharacter, TCatalogItem> {
   int32_t JumpHeight() const;
   // 0 to 3: how much of the sprite the terrain hides.
   int32_t BushDepth() const;
+  // The upper tile shown without a sprite name; an index outside the upper chips gives the
+  // first id past them, which has no flags and no picture.
+  int32_t SpriteTileId() const;
   // Same tile, and neither has a step in progress.
   bool SameTileAs(const TKivgCharacter& other) const;
   // Starts a character flash that fades to 0 over `frames` frames.
@@ -206,9 +209,9 @@ class TKivgCharacter : public TRecord<TKivgCharacter, TCatalogItem> {
 
  private:
   // Runs one route command; returns false when the interpreter must stop for this frame.
-  bool RunRouteCommand(const TKivMoveRoute& route, int32_t& index);
-  // The begin-jump block starting at `index` (the command 24); false to stop.
-  bool RunRouteJump(const TKivMoveRoute& route, int32_t& index);
+  bool RunRouteCommand(const TKivMoveRoute& route, int32_t& index, bool forced);
+  // The begin-jump block starting at `index` (the command 24).
+  void RunRouteJump(const TKivMoveRoute& route, int32_t& index, bool forced);
   // Draws a character-sheet sprite at (x, y) with its loop copies.
   void DrawSheetSprite(TVellumBoard& board, int32_t x, int32_t y);
   void DrawTileSprite(TVellumBoard& board, int32_t x, int32_t y);

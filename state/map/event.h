@@ -15,8 +15,8 @@ class TKivEventPageItem;
 inline constexpr int32_t kNoTrigger = 5;
 
 // A map event at run time: a map character that knows its database event and its active
-// page. The interpreter's half (page selection, the event's own movement, the parallel
-// script) completes it.
+// page, moves by itself as the page says and answers start requests and touches. Page
+// selection and the parallel page script belong with the interpreter.
 class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
  public:
   explicit TKivgEventItem(int32_t id);
@@ -35,6 +35,10 @@ class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
   int32_t GetTrigger() const;
   // A start request for the main interpreter.
   void Start();
+  // The touch triggers of an event that touches the party: on its own tile (layers 0 and
+  // 2) and on the tile ahead (layer 1). True when the event was started.
+  bool CheckTouchSameTile();
+  bool CheckTouchAhead();
 
   void Move(int32_t dir) override;
   void UpdateSpriteDirection() override;

@@ -39,6 +39,8 @@ class TKivgMap : public TRecord<TKivgMap, TCatalogBaseItem> {
   static const TFieldTable<TKivgMap>& Table();
   // Every field to its reset value; the event list is left to EnterMap.
   void Clear() override;
+  // The record load; a saved tileset override is bound again.
+  void LoadFromStream(TStream& stream) override;
 
   // Loads the map the party stands on: map file, random dungeon, view, panorama, tileset,
   // events. `loading` is the party's load from a save: the party keeps its saved screen
@@ -130,6 +132,7 @@ class TKivgMap : public TRecord<TKivgMap, TCatalogBaseItem> {
   const TKivChipSetItem* ChipSet = nullptr;
 
  private:
+  bool PanoramaOverridden() const;
   // Hands the panorama values to the panorama; `reload` also reloads its picture.
   void PassPanorama(bool reload);
   // The vehicle of `kind` when it is on the party's map; null otherwise.
