@@ -13,10 +13,12 @@
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "state/map/map.h"
+#include "state/map/party_heroes.h"
 #include "state/map/ship.h"
-#include "state/map/vehicle_seams.h"
+#include "state/map/world_calls.h"
 #include "state/party_info.h"
 #include "state/scene_link.h"
+#include "state/screen.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -29,12 +31,11 @@ namespace {
 constexpr int32_t kPanSpeeds[] = {4, 8, 16, 32, 64, 128};
 // The walking speed of a new party.
 constexpr int32_t kPartySpeed = 4;
-// Trigger codes of event pages.
-constexpr int32_t kTriggerDecision = 0;
-constexpr int32_t kTriggerTouched = 1;
-constexpr int32_t kTriggerTouches = 2;
 // The layer of characters that stand with the party.
 constexpr int32_t kPartyLayer = 1;
+// The screen flash of a damage floor.
+constexpr int32_t kHurtFlashRed = 31, kHurtFlashGreen = 10, kHurtFlashBlue = 10;
+constexpr int32_t kHurtFlashStrength = 20, kHurtFlashFrames = 6;
 // A random encounter's chance of a first strike: one in this many.
 constexpr int32_t kFirstStrikeOdds = 32;
 
@@ -42,21 +43,6 @@ constexpr int32_t kFirstStrikeOdds = 32;
 // through which it leaves the party's own tile (bits: 0 down, 1 left, 2 right, 3 up).
 constexpr int32_t kEnterSide[] = {0, 1, 3, 2};
 constexpr int32_t kLeaveSide[] = {3, 2, 0, 1};
-
-// Direction codes 0 to 7 (0 up, 1 right, 2 down, 3 left, then the diagonals); a saved
-// value outside that range counts as down.
-int32_t SaneDirection(int32_t direction) {
-  return direction >= 0 && direction <= 7 ? direction : 2;
-}
-
-// The tile offset of one step in `direction`.
-void StepOffset(int32_t direction, int32_t& dx, int32_t& dy) {
-  static constexpr int32_t kDx[] = {0, 1, 0, -1, 1, 1, -1, -1};
-  static constexpr int32_t kDy[] = {-1, 0, 1, 0, -1, 1, 1, -1};
-  const int32_t d = SaneDirection(direction);
-  dx = kDx[d];
-  dy = kDy[d];
-}
 
 // A product that may leave 32 bits, held to them.
 int32_t Saturate(int64_t value) {
@@ -232,7 +218,7 @@ void TKivgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   if (mapId == oldMapId) {
     GameMap->SetScrollX(Saturate(256LL * x - ScreenOffsetX));
     GameMap->SetScrollY(Saturate(256LL * y - ScreenOffsetY));
-    SyncPanorama(GameMap->ScrollX, GameMap->ScrollY);
+    PlacePanorama(GameMap->ScrollX, GameMap->ScrollY);
   } else {
     ResetAnimation();
     GameMap->EnterMap(true);
@@ -250,7 +236,7 @@ void TKivgParty::ApplyMapTree() {
     if (!node || node->MusicMode == mmKeepCurrent || node->MusicMode > mmOwn) break;
     if (node->MusicMode == mmOwn) {
       if (Aboard)
-        GameSystem->VehicleReturnMusic.Assign(const_cast<TKivMusic&>(node->Music));
+        GameSystem->VehicleReturnMusic = node->Music;
       else
         GameSystem->PlayMusic(node->Music, false);
       break;
@@ -282,7 +268,9 @@ void TKivgParty::Move(int32_t dir) {
   const TKivGroundItem& terrain = DbGround->Get(TerrainId());
   bool hurt = false;
   if (terrain.Damage != 0) hurt = ApplyFloorDamage(terrain.Damage);
-  if (hurt) FlashScreenForFloorDamage();
+  if (hurt && GameScreen)
+    GameScreen->Flash(kHurtFlashRed, kHurtFlashGreen, kHurtFlashBlue, kHurtFlashStrength,
+                      kHurtFlashFrames, TKivgScreen::fmOnce);
   if (!terrain.SoundOnDamageOnly || hurt) GameSystem->PlaySound(terrain.StepSound);
 }
 
@@ -315,7 +303,7 @@ void TKivgParty::AdvanceStep(int32_t amount) {
       }
     } else {
       const bool up = dy<0, down = dy> 0, left = dx<0, right = dx> 0;
-      switch (SaneDirection(Direction)) {
+      switch (MoveDirection()) {
         case 0:
           if (up) GameMap->ScrollUp(amount);
           break;
@@ -349,8 +337,8 @@ void TKivgParty::AdvanceStep(int32_t amount) {
   }
 
   if (!RouteForced && StepProgress == 0) {
-    CheckTriggersHere(kTriggerTouched, false);
-    CheckTriggersHere(kTriggerTouches, false);
+    CheckTriggersHere(etPartyTouch, false);
+    CheckTriggersHere(etEventTouch, false);
   }
 }
 
@@ -374,13 +362,13 @@ bool TKivgParty::CheckTriggersHere(int32_t trigger, bool byKey) {
 bool TKivgParty::CheckTriggersAhead(int32_t trigger, bool byKey) {
   if (VehicleKind == vkAirship) return false;
   int32_t dx, dy;
-  StepOffset(Direction, dx, dy);
+  StepOf(Direction, dx, dy);
   int32_t x = X, y = Y;
   for (int32_t reach = 0; reach < kReachTiles; ++reach) {
     x = GameMap->WrapX(Saturate(int64_t{x} + dx));
     y = GameMap->WrapY(Saturate(int64_t{y} + dy));
     if (StartEventsAt(x, y, trigger, byKey, true)) return true;
-    if (trigger != kTriggerDecision) break;
+    if (trigger != etDecisionKey) break;
     const TKivChipSetItem* tileset = GameMap->ChipSet;
     if (!tileset || !(tileset->UpperFlagsOfTile(GameMap->UpperTileAt(x, y)) & cpCounter)) break;
   }
@@ -407,7 +395,7 @@ void TKivgParty::UpdateMovement() {
     GameSystem->PlaySound(GameSystem->GetDecisionSound());
     return;
   }
-  CheckTriggersHere(kTriggerTouches, false);
+  CheckTriggersHere(etEventTouch, false);
   if (CommonEventAutostartReady()) return;
   for (int32_t i = 0; i < GameMap->Events.Count(); ++i)
     if (GameMap->Events.ItemAt(i)->StartRequested) return;
@@ -437,14 +425,14 @@ void TKivgParty::UpdateMovement() {
     return;
   }
   if (direction != kDirectionNone) {
-    CheckTriggersAhead(kTriggerTouched, false);
-    CheckTriggersAhead(kTriggerTouches, false);
+    CheckTriggersAhead(etPartyTouch, false);
+    CheckTriggersAhead(etEventTouch, false);
   }
   if (MainInput && (MainInput->Trigger & InputBit(kInputDecision)) && !RideOrLeaveVehicle()) {
-    CheckTriggersAhead(kTriggerTouched, true);
-    CheckTriggersAhead(kTriggerTouches, true);
-    CheckTriggersHere(kTriggerDecision, true);
-    CheckTriggersAhead(kTriggerDecision, true);
+    CheckTriggersAhead(etPartyTouch, true);
+    CheckTriggersAhead(etEventTouch, true);
+    CheckTriggersHere(etDecisionKey, true);
+    CheckTriggersAhead(etDecisionKey, true);
   }
 }
 
@@ -592,10 +580,10 @@ void TKivgParty::StartEncounter() {
 
 bool TKivgParty::RideOrLeaveVehicle() {
   if (StepProgress > 0) return false;  // the vehicle command may come mid-step
-  if (SaneDirection(Direction) > 3) Direction = Facing;
-  const int32_t dir = SaneDirection(Direction) <= 3 ? SaneDirection(Direction) : 2;
+  if (MoveDirection() > 3) Direction = Facing;
+  const int32_t dir = MoveDirection() <= 3 ? MoveDirection() : 2;
   int32_t dx, dy;
-  StepOffset(dir, dx, dy);
+  StepOf(dir, dx, dy);
   const int32_t aheadX = GameMap->WrapX(Saturate(int64_t{X} + dx));
   const int32_t aheadY = GameMap->WrapY(Saturate(int64_t{Y} + dy));
 
@@ -635,7 +623,7 @@ bool TKivgParty::RideOrLeaveVehicle() {
     GameAirship->Riding = 1;
     SavedSpeed = Speed;
     Speed = GameAirship->Speed;
-    GameSystem->VehicleReturnMusic.Assign(GameSystem->CurrentMusic);
+    GameSystem->VehicleReturnMusic = GameSystem->CurrentMusic;
     GameSystem->PlayMusic(GameSystem->GetAirshipMusic(), false);
     return true;
   }
@@ -652,7 +640,7 @@ bool TKivgParty::RideOrLeaveVehicle() {
   Through = Hidden || RouteThrough;
   Boarding = 1;
   SavedSpeed = Speed;
-  GameSystem->VehicleReturnMusic.Assign(GameSystem->CurrentMusic);
+  GameSystem->VehicleReturnMusic = GameSystem->CurrentMusic;
   GameSystem->PlayMusic(kind == vkBoat ? GameSystem->GetBoatMusic() : GameSystem->GetShipMusic(),
                         false);
   return true;

@@ -7,7 +7,7 @@
 #include "platform/rounding.h"
 #include "state/map/map.h"
 #include "state/map/party.h"
-#include "state/map/vehicle_seams.h"
+#include "state/map/world_calls.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -259,8 +259,10 @@ void TKivgShip::Draw(TVellumBoard& board) {
   if (!sheet) return;
   // Its own flash, not whatever the character drawn before it left on the shared sheet.
   sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
-  ApplyScreenColors(*sheet);
-  sheet->RebuildColors();
+  const TKivgScreenLook look = ScreenLook();
+  sheet->ScreenControl.SetAll(look.ToneRed, look.ToneGreen, look.ToneBlue, look.ToneGray,
+                              look.FlashRed, look.FlashGreen, look.FlashBlue, look.FlashStrength,
+                              true);
   sheets->Translucency = Transparency;
   sheets->DrawCharacter(board, x, y, index, SpriteIndex, Facing, AnimFrame, BushDepth());
 }
