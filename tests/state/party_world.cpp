@@ -1,5 +1,6 @@
 #include "tests/state/party_world.h"
 
+#include "database/map_event.h"
 #include "database/resource_lookup.h"
 #include "media/graphics/charset_graphic.h"
 #include "media/graphics/chipset_graphic.h"
@@ -61,6 +62,14 @@ TPartyWorld::~TPartyWorld() {
 
 void TPartyWorld::Enter(int32_t mapId, int32_t x, int32_t y) {
   party_->SetPosition(mapId, x, y);
+}
+
+void TPartyWorld::ActivatePages() {
+  for (int32_t i = 0; i < map_->Events.Count(); ++i) {
+    TKivgEventItem& event = *map_->Events.ItemAt(i);
+    event.ActivePage = event.DatabaseEvent ? event.DatabaseEvent->Pages.ItemAt(0) : nullptr;
+    event.Through = 0;
+  }
 }
 
 void TPartyWorld::Frame() {

@@ -77,6 +77,9 @@ class TPartyWorld {
 
   // The party moves to a tile (entering the map when it is another).
   void Enter(int32_t mapId, int32_t x, int32_t y);
+  // Every event of the map shows its first page (until pages are selected by their
+  // conditions).
+  void ActivatePages();
   // One field frame: every character updated in CharacterAt order (the Updated marks
   // cleared first). The input holds what was set before.
   void Frame();
