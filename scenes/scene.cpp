@@ -8,6 +8,9 @@
 #include "media/input/multi_input.h"
 #include "platform/random.h"
 #include "scenes/transition.h"
+#include "state/map/map.h"
+#include "state/map/party.h"
+#include "state/system.h"
 
 namespace tessel {
 namespace {
@@ -36,9 +39,15 @@ void Apply(const std::vector<TTransitionCopy>& copies, const TVellumBoard& oldBo
     Screen().CopyFrom(c.X, c.Y, c.Source, c.FromNew ? newBoard : oldBoard);
 }
 
-}  // namespace
+// The zoom opens from, or closes onto, the party while the field is the current scene
+// (also when a scene hands over to the field); otherwise the middle of the screen.
+TPoint ZoomCentre() {
+  if (GameSystem && GameSystem->SceneCode == scnField && GameParty && GameMap)
+    return {GameParty->ScreenX(), GameParty->ScreenY()};
+  return kScreenCentre;
+}
 
-std::function<std::optional<TPoint>()> TKivScene::PartyScreenPosition;
+}  // namespace
 
 TKivScene::TKivScene() {
   OldBoard.SetSize(kScreenWidth, kScreenHeight);
@@ -194,10 +203,8 @@ void TKivScene::RunSteps(bool show, uint8_t type) {
 void TKivScene::ComposeStep(bool show, uint8_t type, int32_t i) {
   switch (type) {
     case ttZoom: {
-      const TPoint centre =
-          (PartyScreenPosition ? PartyScreenPosition() : std::nullopt).value_or(kScreenCentre);
       StretchBoard(Screen(), kWholeScreen, show ? NewBoard : OldBoard,
-                   ZoomSourceRect(show, i, centre));
+                   ZoomSourceRect(show, i, ZoomCentre()));
       break;
     }
     case ttMosaic:

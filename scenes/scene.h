@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 #include "media/board.h"
 #include "platform/geometry.h"
@@ -64,11 +62,6 @@ class TKivScene {
   // transitions.
   TVellumBoard OldBoard;
   TVellumBoard NewBoard;
-
-  // Where the zoom transition centres: the party character's screen position while the
-  // scene code is the field's, none otherwise (the zoom then centres on the screen). The
-  // field fills it; every scene's zooms read it.
-  static std::function<std::optional<TPoint>()> PartyScreenPosition;
 
  private:
   // The frame clock is behind by half its allowed lag or more: steps skip drawing.

@@ -6,11 +6,15 @@
 #include <functional>
 #include <vector>
 
+#include "database/database.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "scenes/transition.h"
+#include "state/map/map.h"
+#include "state/map/party.h"
+#include "state/system.h"
 
 namespace tessel {
 namespace {
@@ -195,35 +199,47 @@ TEST_F(SceneBase, OutWithTheInstantTypePresentsBlackAtOnce) {
   EXPECT_EQ(Screen().Brightness, 0);
 }
 
-TEST_F(SceneBase, ZoomCentresOnThePartyWhenTheFieldSaysWhere) {
+TEST_F(SceneBase, ZoomCentresOnThePartyOnTheField) {
+  TKivDataBase database;
+  TKivgSystem system;
+  TKivgMap map;
+  GameMap = &map;
+  struct TUnset {
+    ~TUnset() { GameMap = nullptr; }
+  } unset;
+  TKivgParty party;
+  // Tile (0, 0) of an unscrolled map: the party's feet at (8, 16) on the screen.
+  party.X = 0;
+  party.Y = 0;
+  ASSERT_EQ(party.ScreenX(), 8);
+  ASSERT_EQ(party.ScreenY(), 16);
+
   // The screen as it stands after step 20 (the 21st frame of the transition).
   TVellumBoard atStep20;
+  atStep20.SetSize(320, 240);
   auto zoomIn = [&] {
     Screen().Clear();
     const int first = backend_.Frame();
     backend_.OnFrame = [&] {
       if (backend_.Frame() - first == 21) atStep20.CopyFrom(0, 0, {0, 0, 320, 240}, Screen());
     };
-    atStep20.SetSize(320, 240);
     scene_.TransitionIn(ttZoom);
     backend_.OnFrame = nullptr;
   };
   const TVellumBoard& picture = scene_.Picture;
 
-  TKivScene::PartyScreenPosition = [] { return std::optional<TPoint>(TPoint{0, 8}); };
+  system.SceneCode = scnField;
   zoomIn();
   // Step 20 stretches the picture's top-left quarter over the whole screen.
   EXPECT_EQ(atStep20.ScanLine(0)[0], picture.ScanLine(0)[0]);
   EXPECT_EQ(atStep20.ScanLine(3)[3], picture.ScanLine(1)[1]);
   EXPECT_EQ(atStep20.ScanLine(239)[319], picture.ScanLine(119)[159]);
 
-  for (auto hook : {std::function<std::optional<TPoint>()>{},
-                    std::function<std::optional<TPoint>()>([] { return std::nullopt; })}) {
-    TKivScene::PartyScreenPosition = hook;
-    zoomIn();
-    // Centred on the screen: the quarter at (80, 54), 8 pixels above the middle.
-    EXPECT_EQ(atStep20.ScanLine(0)[0], picture.ScanLine(54)[80]);
-  }
+  // Any other scene centres on the screen: the quarter at (80, 54), 8 pixels above the
+  // middle.
+  system.SceneCode = scnTitle;
+  zoomIn();
+  EXPECT_EQ(atStep20.ScanLine(0)[0], picture.ScanLine(54)[80]);
 }
 
 TEST_F(SceneBase, KeysPressedDuringAnEffectAreDropped) {
