@@ -155,6 +155,10 @@ TEST_F(SceneBase, TransitionCosts) {
     EXPECT_EQ(cost.Waits, c.waits) << c.name;
     EXPECT_EQ(cost.Presents, c.presents) << c.name;
   }
+  // An unknown type only waits: the screen keeps the old picture.
+  Screen().Clear();
+  scene_.TransitionIn(25);
+  EXPECT_EQ(std::count(Screen().GetBits(), Screen().GetBits() + 320 * 240, 0), 320 * 240);
 }
 
 TEST_F(SceneBase, TransitionInEndsOnTheScene) {
