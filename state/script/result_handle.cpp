@@ -3,7 +3,7 @@
 namespace tessel {
 
 TKivgResultHandle::TKivgResultHandle(TKivgScriptData& frame, int32_t indent)
-    : frame_(frame.Watch()), indent_(indent), set_(true) {
+    : frame_(frame.self_), indent_(indent), set_(true) {
   if (indent >= 0 && indent < kMaxResultCount) frame.GrowResults(indent + 1);
 }
 

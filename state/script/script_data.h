@@ -66,9 +66,6 @@ class TKivgScriptData : public TRecord<TKivgScriptData> {
   // have no byte is ignored.
   void SetResultAt(int32_t indent, uint8_t value);
 
-  // What a TKivgResultHandle watches: it expires when this frame is destroyed.
-  std::weak_ptr<TKivgScriptData> Watch() const { return self_; }
-
   int32_t PackedSize = 0;            // byte length of PackedLines as saved
   std::vector<uint8_t> PackedLines;  // Lines packed: filled to save, read after a load
   TKivEventScriptList Lines;         // the frame's own copy of the script
@@ -79,7 +76,9 @@ class TKivgScriptData : public TRecord<TKivgScriptData> {
   std::vector<uint8_t> Results;      // one branch result per indent
 
  private:
-  // Owns nothing: it only carries this frame's lifetime to the handles' weak pointers.
+  friend class TKivgResultHandle;
+  // Owns nothing: it only carries this frame's lifetime to the handles' weak pointers,
+  // which expire when the frame is destroyed.
   std::shared_ptr<TKivgScriptData> self_;
 };
 
@@ -89,7 +88,7 @@ class TKivgScriptDataList : public TTypedCatalog<TKivgScriptData> {
  public:
   TKivgScriptDataList() : TTypedCatalog(SEventMissing) {}
 
-  // The catalog load; the frames then carry ids 1 to n in file order, so that a push lands
+  // The catalog load; the frames then carry ids 1 to n in their order, so that a push lands
   // above every loaded frame whatever ids the file gave them.
   void LoadFromStream(TStream& stream) override;
 
