@@ -34,7 +34,8 @@ class TKivScene {
   // One frame of a blocking effect: Draw and present unless lagging, then wait.
   void WaitFrame();
   // Raise (lower) the screen brightness to 100 (0) by `step` percent a frame, drawing the
-  // scene live; then draw and present once more whether lagging or not, and flush.
+  // scene live; then draw and present once more whether lagging or not, and flush. `step`
+  // is above 0.
   void FadeIn(double step);
   void FadeOut(double step);
   // Blends the screen from OldBoard to NewBoard in 41 frames.
@@ -55,7 +56,8 @@ class TKivScene {
   void TransitionOut(uint8_t type);
   // Runs transition `type` from OldBoard to NewBoard; `show` tells a scene being shown
   // from one being erased. Type 20 ("none") returns at once; above 20, 41 frames without
-  // change.
+  // change. The zoom (16) centres on the party character while the scene code is the
+  // field's, elsewhere on the middle of the screen.
   void Transition(bool show, uint8_t type);
 
   // The old and the new screen of a transition; they keep their pixels between
