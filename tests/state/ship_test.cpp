@@ -218,6 +218,36 @@ TEST(Vehicle, AirshipRefusesToLandAndClimbsAgain) {
   }
 }
 
+// The topmost lit row of the board, -1 when nothing is drawn.
+int32_t TopRow(const TVellumBoard& board) {
+  for (int32_t y = 0; y < board.GetHeight(); ++y)
+    for (int32_t x = 0; x < board.GetWidth(); ++x)
+      if (board.ScanLine(y)[x] != 0) return y;
+  return -1;
+}
+
+TEST(Vehicle, FlyingAirshipIsDrawnSixteenPixelsAboveWhereItParks) {
+  TPartyWorld world(Harbour);
+  world.Enter(2, 1, 4);
+  TVellumBoard board;
+  board.SetSize(320, 240);
+  world.Airship().Draw(board);
+  const int32_t parked = TopRow(board);
+  ASSERT_GE(parked, 16);
+
+  world.Press(kInputDecision);
+  world.Walk(kDirectionNone, 16);  // half way up
+  world.Airship().AnimFrame = 1;   // the same pattern as parked
+  board.Clear();
+  world.Airship().Draw(board);
+  EXPECT_EQ(TopRow(board), parked - 8);
+  world.Walk(kDirectionNone, 16);
+  world.Airship().AnimFrame = 1;
+  board.Clear();
+  world.Airship().Draw(board);
+  EXPECT_EQ(TopRow(board), parked - 16);
+}
+
 TEST(Vehicle, ParkedAirshipStandsStillAndAParkedBoatAnimatesEvery16Frames) {
   TPartyWorld world(Harbour);
   world.Enter(2, 0, 5);
