@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "state/party_info.h"
 #include "state/scene_link.h"
+#include "state/screen.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -32,6 +33,9 @@ constexpr int32_t kMaxBlockId = 0xFFFF;
 constexpr const char* kAssertUnit = "GS_Player";
 constexpr int kCanEquipLine = 1878;
 constexpr int kSetEquipmentLine = 1925;
+// The red screen flash of a step that hurts.
+constexpr int32_t kHurtFlashRed = 31, kHurtFlashGreen = 10, kHurtFlashBlue = 10;
+constexpr int32_t kHurtFlashStrength = 20, kHurtFlashFrames = 6;
 // Step effects: HP or SP taken away or restored.
 constexpr int32_t kStepTakes = 0;
 constexpr int32_t kStepRestores = 1;
@@ -929,8 +933,8 @@ int32_t TKivgPlayerItem::BattleItemCount(int32_t index) const {
 
 // --- Walking
 
-bool TKivgPlayerItem::ApplyConditionStepEffects() {
-  if (!GamePartyInfo || !DbStatus) return false;
+void TKivgPlayerItem::ApplyConditionStepEffects() {
+  if (!GamePartyInfo || !DbStatus) return;
   const int32_t steps = GamePartyInfo->StepCount;
   bool hurt = false;
   const int32_t count =
@@ -955,7 +959,9 @@ bool TKivgPlayerItem::ApplyConditionStepEffects() {
       }
     }
   }
-  return hurt;
+  if (hurt && GameScreen)
+    GameScreen->Flash(kHurtFlashRed, kHurtFlashGreen, kHurtFlashBlue, kHurtFlashStrength,
+                      kHurtFlashFrames, TKivgScreen::fmOnce);
 }
 
 // --- The catalog

@@ -221,10 +221,9 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   int32_t BattleItemKinds() const { return static_cast<int32_t>(BattleItems.size()); }
 
   // --- Walking
-  // One step of the party: the held conditions' HP and SP step effects. True when a
-  // condition took HP or SP away: the caller flashes the screen red (31, 10, 10),
-  // strength 20, 6 frames, once.
-  bool ApplyConditionStepEffects();
+  // One step of the party: the held conditions' HP and SP step effects; the screen
+  // flashes red once when they take HP or SP away.
+  void ApplyConditionStepEffects();
 
   std::string OwnName;
   std::string OwnTitle;
