@@ -728,21 +728,32 @@ void TKivgPlayerItem::SetEquipmentRaw(int32_t slot, int32_t itemId) {
     Equipment[slot == esWeapon ? esShield : esWeapon] = 0;
 }
 
+// Calls `f` with the id of each kind of item in the party's items that the hero may wear in
+// slot type `slotType`, in stock order, until `f` returns false.
+template <class F>
+static void ForEachEquippable(const TKivgPlayerItem& hero, int32_t slotType, F f) {
+  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem) return;
+  if (slotType == esShield && hero.TwoWeapons) slotType = esWeapon;
+  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
+    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
+    if (item && item->Type == SlotItemType(slotType) && hero.MayUse(*item) && !f(item->Id)) return;
+  }
+}
+
 int32_t TKivgPlayerItem::EquippableCount(int32_t slotType) const {
-  int32_t count = 1;
-  while (EquippableItem(slotType, count - 1) != 0) ++count;
+  int32_t count = 1;  // the empty choice
+  ForEachEquippable(*this, slotType, [&](int32_t) { return ++count > 0; });
   return count;
 }
 
 int32_t TKivgPlayerItem::EquippableItem(int32_t slotType, int32_t n) const {
-  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem || n < 0) return 0;
-  if (slotType == esShield && TwoWeapons) slotType = esWeapon;
-  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
-    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
-    if (!item || item->Type != SlotItemType(slotType) || !MayUse(*item)) continue;
-    if (n-- == 0) return item->Id;
-  }
-  return 0;
+  int32_t found = 0;
+  ForEachEquippable(*this, slotType, [&](int32_t id) {
+    if (n-- > 0) return true;
+    found = id;
+    return false;
+  });
+  return found;
 }
 
 // --- The weapon in the hand in use
