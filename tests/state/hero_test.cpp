@@ -622,5 +622,28 @@ TEST_F(Heroes, PartyFiguresReadTheMembers) {
   EXPECT_TRUE(party_.HasItem(1));
 }
 
+TEST_F(Heroes, MenuItemsNeedAMemberWhoMayUseThemAndCanAct) {
+  EnterScene(scnMenu);
+  TKivSkillItem& cure = AddSkill(1);
+  cure.Scope = ssOneAlly;
+  cure.AffectHp = 1;
+  TKivItemItem& scroll = AddItem(1, itSpecial);
+  scroll.SkillId = 1;
+  EXPECT_TRUE(party_.CanUseItem(1));
+  EXPECT_TRUE(Hero().CanUseItem(1));
+
+  scroll.HeroFlagCount = 1;
+  scroll.HeroFlags = {0};
+  EXPECT_FALSE(party_.CanUseItem(1));
+  EXPECT_FALSE(Hero().CanUseItem(1));
+  AddItem(2, itMedicine).HeroFlagCount = 1;  // medicine ignores the flags
+  DbItem->Get(2).HeroFlags = {0};
+  EXPECT_TRUE(Hero().CanUseItem(2));
+
+  scroll.HeroFlags = {1};
+  Hero().AddCondition(kDeathCondition);  // cannot act
+  EXPECT_FALSE(party_.CanUseItem(1));
+}
+
 }  // namespace
 }  // namespace tessel
