@@ -142,57 +142,6 @@ void TKivgUnitItem::Clear() {
   ClassId = -1;
 }
 
-// --- Slot defaults
-
-bool TKivgUnitItem::WeaponHasAttribute(int32_t) const {
-  return false;
-}
-int32_t TKivgUnitItem::WeaponConditionChance(int32_t) const {
-  return 0;
-}
-int32_t TKivgUnitItem::ArmourConditionResistance(int32_t) const {
-  return 0;
-}
-bool TKivgUnitItem::HasStrongDefence() const {
-  return false;
-}
-bool TKivgUnitItem::HasFirstStrike() const {
-  return false;
-}
-bool TKivgUnitItem::AttacksTwice() const {
-  return false;
-}
-bool TKivgUnitItem::AttacksAll() const {
-  return false;
-}
-bool TKivgUnitItem::IgnoresEvasion() const {
-  return false;
-}
-bool TKivgUnitItem::PreventsCriticalHit() const {
-  return false;
-}
-bool TKivgUnitItem::RaisesEvasion() const {
-  return false;
-}
-bool TKivgUnitItem::HalvesSpCost() const {
-  return false;
-}
-bool TKivgUnitItem::NoTerrainDamage() const {
-  return false;
-}
-int32_t TKivgUnitItem::WeaponSpCost() const {
-  return 0;
-}
-bool TKivgUnitItem::CanUseItem(int32_t) const {
-  return false;
-}
-bool TKivgUnitItem::ArmourHoldsCondition(int32_t) const {
-  return false;
-}
-int32_t TKivgUnitItem::GetClassId() const {
-  return ClassId;
-}
-
 // --- HP and SP
 
 int32_t TKivgUnitItem::Heal(int32_t amount) {
