@@ -8,6 +8,7 @@
 #include "media/trig_tables.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "state/map/party.h"
 #include "state/scene_link.h"
 #include "state/system.h"
 #include "state/teleport.h"
@@ -90,9 +91,7 @@ bool InScene(uint8_t code) {
 // A teleport skill needs a destination besides the escape point, an escape skill a stored
 // escape point; neither works aboard a vehicle.
 bool MapSkillUsable(uint8_t type) {
-  // Still to join here with the party character: whether the party is aboard a vehicle.
-  constexpr bool kAboardVehicle = false;
-  if (!GameSystem || !GameTeleports || kAboardVehicle) return false;
+  if (!GameSystem || !GameTeleports || (GameParty && GameParty->Aboard)) return false;
   if (type == stTeleport) return GameSystem->TeleportAllowed != 0 && GameTeleports->Count() > 1;
   return GameSystem->EscapeAllowed != 0 && GameTeleports->EscapePoint().TeleportMap > 0;
 }
