@@ -496,6 +496,15 @@ TEST_F(Battler, PopupDrawsWhileItsTimerIsBelow128) {
     return false;
   };
   EXPECT_FALSE(drawn());  // 131: one frame late
+  // The popup shows the amount asked, "12", not the 0 HP gained at full health.
+  auto litColumns = [&] {
+    int32_t right = -1;
+    for (int32_t y = 0; y < unit.PopupSheet->Height(); ++y)
+      for (int32_t x = 0; x < unit.PopupSheet->Width(); ++x)
+        if (unit.PopupSheet->ScanLine(y)[x] != 0) right = std::max(right, x);
+    return right + 1;
+  };
+  EXPECT_GT(litColumns(), 6);
   unit.PopupTimer -= 4;
   EXPECT_TRUE(drawn());
   unit.PopupTimer = 0;
