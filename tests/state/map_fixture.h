@@ -22,23 +22,28 @@
 
 namespace tessel::test {
 
-// The party as a map character: it follows its forced route and nothing else.
-class TTestParty : public TKivgCharacter {
+// A map character that follows its forced route and nothing else.
+class TTestCharacter : public TKivgCharacter {
  public:
-  TTestParty() : TKivgCharacter(0) { SetMapCharacter(mkParty, this); }
-  ~TTestParty() override { SetMapCharacter(mkParty, nullptr); }
+  explicit TTestCharacter(int32_t id = 0) : TKivgCharacter(id) {}
   void UpdateMovement() override { ProcessMoveRoute(MoveRoute, RouteIndex, true); }
+};
+
+// The party stand-in.
+class TTestParty : public TTestCharacter {
+ public:
+  TTestParty() { SetMapCharacter(mkParty, this); }
+  ~TTestParty() override { SetMapCharacter(mkParty, nullptr); }
   int32_t SavedMapStamp() const override { return MapStamp; }
 
   int32_t MapStamp = 0;
 };
 
 // A vehicle stand-in of a kind: parked, it only follows a forced route.
-class TTestVehicle : public TKivgCharacter {
+class TTestVehicle : public TTestCharacter {
  public:
-  explicit TTestVehicle(int32_t kind) : TKivgCharacter(0), kind_(kind) { SetMapCharacter(kind, this); }
+  explicit TTestVehicle(int32_t kind) : kind_(kind) { SetMapCharacter(kind, this); }
   ~TTestVehicle() override { SetMapCharacter(kind_, nullptr); }
-  void UpdateMovement() override { ProcessMoveRoute(MoveRoute, RouteIndex, true); }
 
  private:
   int32_t kind_;
@@ -65,7 +70,9 @@ class MapWorldTest : public MinimalGameTest {
   }
 
   static TKivChipSetItem& Tileset() { return DbChipSet->Get(1); }
-  static size_t Chip(int32_t tile) { return static_cast<size_t>(TKivChipSetItem::TileToChipIndex(tile)); }
+  static size_t Chip(int32_t tile) {
+    return static_cast<size_t>(TKivChipSetItem::TileToChipIndex(tile));
+  }
 
   // A map of floor, `rows` painted with '.' floor and '#' wall when given.
   TKivMap& AddMap(int32_t id, int32_t width, int32_t height, uint8_t scrollType = stNone,

@@ -22,16 +22,16 @@ TEST_F(MapStateTest, ScrollClampsOrWrapsByMapShape) {
     int32_t expected;
   };
   const Case cases[] = {
-      {20, stNone, 0, 0},             // a map the size of the view cannot scroll
-      {20, stNone, 512, 0},           //
-      {20, stNone, -512, 0},          //
+      {20, stNone, 0, 0},     // a map the size of the view cannot scroll
+      {20, stNone, 512, 0},   //
+      {20, stNone, -512, 0},  //
       {30, stLoopHorizontal, -256, 256 * 29},
       {30, stLoopHorizontal, -256 * 30 - 256, 256 * 29},  // far below: still one answer
       {30, stLoopHorizontal, 256 * 31, 256},
-      {12, stNone, -1, 0},            // narrower than the view: against the right edge
-      {12, stNone, 0, -2048},         //
-      {12, stNone, 4000, -2048},      //
-      {40, stNone, 6000, 256 * 20},   // clamped at the right end
+      {12, stNone, -1, 0},           // narrower than the view: against the right edge
+      {12, stNone, 0, -2048},        //
+      {12, stNone, 4000, -2048},     //
+      {40, stNone, 6000, 256 * 20},  // clamped at the right end
   };
   int32_t id = 2;
   for (const Case& c : cases) AddMap(id++, c.width, 15, c.scrollType);
@@ -145,8 +145,8 @@ TEST_F(MapStateTest, PassabilityBySideBitsAndTheLowerTile) {
     Tileset().LowerFlags[Chip(c.lower)] = c.lowerFlags;
     Tileset().UpperFlags[0] = c.upperFlags;
     EXPECT_EQ(map_.IsPassable(2, 2, 0, c.bit), c.passable)
-        << "lower " << c.lower << " flags " << int{c.lowerFlags} << "/" << int{c.upperFlags} << " bit "
-        << c.bit;
+        << "lower " << c.lower << " flags " << int{c.lowerFlags} << "/" << int{c.upperFlags}
+        << " bit " << c.bit;
   }
 }
 
