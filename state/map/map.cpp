@@ -66,6 +66,11 @@ TKivSubstTable IdentitySubst() {
 
 TKivgMap::TKivgMap() {
   Clear();
+  if (GameMap == nullptr) GameMap = this;
+}
+
+TKivgMap::~TKivgMap() {
+  if (GameMap == this) GameMap = nullptr;
 }
 
 const TFieldTable<TKivgMap>& TKivgMap::Table() {
@@ -160,7 +165,7 @@ bool TKivgMap::ScrollDown(int32_t amount) {
   const int32_t old = ScrollY;
   SetScrollY(SaturatedInt(static_cast<int64_t>(ScrollY) + amount));
   if (ScrollY == old) return false;
-  ViewScrolled(swDown, amount);
+  ViewScrolled(swDown, amount, ScrollX, ScrollY);
   return true;
 }
 
@@ -168,7 +173,7 @@ bool TKivgMap::ScrollUp(int32_t amount) {
   const int32_t old = ScrollY;
   SetScrollY(SaturatedInt(static_cast<int64_t>(ScrollY) - amount));
   if (ScrollY == old) return false;
-  ViewScrolled(swUp, amount);
+  ViewScrolled(swUp, amount, ScrollX, ScrollY);
   return true;
 }
 
@@ -176,7 +181,7 @@ bool TKivgMap::ScrollRight(int32_t amount) {
   const int32_t old = ScrollX;
   SetScrollX(SaturatedInt(static_cast<int64_t>(ScrollX) + amount));
   if (ScrollX == old) return false;
-  ViewScrolled(swRight, amount);
+  ViewScrolled(swRight, amount, ScrollX, ScrollY);
   return true;
 }
 
@@ -184,7 +189,7 @@ bool TKivgMap::ScrollLeft(int32_t amount) {
   const int32_t old = ScrollX;
   SetScrollX(SaturatedInt(static_cast<int64_t>(ScrollX) - amount));
   if (ScrollX == old) return false;
-  ViewScrolled(swLeft, amount);
+  ViewScrolled(swLeft, amount, ScrollX, ScrollY);
   return true;
 }
 
