@@ -74,6 +74,38 @@ TEST(Vehicle, BoardingTheBoatStepsOnAndTheBoatCarriesTheParty) {
   EXPECT_EQ(world.Boat().Facing, drRight);
 }
 
+TEST(Vehicle, TheShipWinsWhenBothVesselsWaitAhead) {
+  TPartyWorld world(Harbour);
+  world.Ship().SetPosition(2, 3, 1);
+  Board(world);
+  EXPECT_EQ(world.Party().VehicleKind, vkShip);
+  EXPECT_EQ(world.Party().Aboard, 1);
+}
+
+TEST(Vehicle, LeaveVehicleGetsOffAtOnceWhereTheVesselIs) {
+  TPartyWorld world(Harbour);
+  Board(world);
+  TKivgParty& party = world.Party();
+  party.LeaveVehicle();
+  EXPECT_EQ(party.Aboard, 0);
+  EXPECT_EQ(party.VehicleKind, vkNone);
+  EXPECT_EQ(party.Speed, 4);
+  EXPECT_EQ(party.X, 3);
+  EXPECT_EQ(world.Boat().Facing, drLeft);
+  party.LeaveVehicle();  // on foot: nothing
+  EXPECT_EQ(party.X, 3);
+}
+
+TEST(Vehicle, ThePartyWalksOverTheParkedAirshipAndVesselsIgnoreTheParty) {
+  TPartyWorld world(Harbour);
+  world.Enter(2, 0, 4);
+  world.Walk(kDirectionRight, 8);
+  EXPECT_EQ(world.Party().X, 1);  // onto the airship's tile
+  EXPECT_FALSE(world.Boat().CollidesWith(world.Party(), true));
+  EXPECT_FALSE(world.Party().CollidesWith(world.Airship(), true));
+  EXPECT_TRUE(world.Party().CollidesWith(world.Boat(), false));
+}
+
 TEST(Vehicle, BoatKeepsToWaterItMayPassAndUnderTilesThatLetItThrough) {
   TPartyWorld world(Harbour);
   world.Enter(2, 0, 5);
