@@ -294,41 +294,18 @@ void TKivgParty::AdvanceStep(int32_t amount) {
       if (dy < 0 && JumpFromY > Y) GameMap->ScrollUp(SaturatedInt(a * (int64_t{JumpFromY} - Y)));
       if (!Jumping) {
         // A jump scrolls by whole tiles only approximately; land the view on a tile.
-        GameMap->SetScrollX(RoundEven(GameMap->ScrollX / 256.0) * 256);
-        GameMap->SetScrollY(RoundEven(GameMap->ScrollY / 256.0) * 256);
+        GameMap->SetScrollX(SaturatedInt(int64_t{RoundEven(GameMap->ScrollX / 256.0)} * 256));
+        GameMap->SetScrollY(SaturatedInt(int64_t{RoundEven(GameMap->ScrollY / 256.0)} * 256));
       }
     } else {
-      const bool up = dy<0, down = dy> 0, left = dx<0, right = dx> 0;
-      switch (MoveDirection()) {
-        case 0:
-          if (up) GameMap->ScrollUp(amount);
-          break;
-        case 1:
-          if (right) GameMap->ScrollRight(amount);
-          break;
-        case 2:
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 3:
-          if (left) GameMap->ScrollLeft(amount);
-          break;
-        case 4:
-          if (right) GameMap->ScrollRight(amount);
-          if (up) GameMap->ScrollUp(amount);
-          break;
-        case 5:
-          if (right) GameMap->ScrollRight(amount);
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 6:
-          if (left) GameMap->ScrollLeft(amount);
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 7:
-          if (left) GameMap->ScrollLeft(amount);
-          if (up) GameMap->ScrollUp(amount);
-          break;
-      }
+      // The view moves along the axes of the step, the horizontal one first, where the
+      // party has left its place on the screen that way.
+      int32_t stepX, stepY;
+      StepOf(MoveDirection(), stepX, stepY);
+      if (stepX > 0 && dx > 0) GameMap->ScrollRight(amount);
+      if (stepX < 0 && dx < 0) GameMap->ScrollLeft(amount);
+      if (stepY < 0 && dy < 0) GameMap->ScrollUp(amount);
+      if (stepY > 0 && dy > 0) GameMap->ScrollDown(amount);
     }
   }
 
@@ -400,16 +377,16 @@ void TKivgParty::UpdateMovement() {
   Through = RouteThrough || TestPlayCtrlHeld();
   switch (direction) {
     case kDirectionDown:
-      Move(2);
+      Move(drDown);
       break;
     case kDirectionLeft:
-      Move(3);
+      Move(drLeft);
       break;
     case kDirectionRight:
-      Move(1);
+      Move(drRight);
       break;
     case kDirectionUp:
-      Move(0);
+      Move(drUp);
       break;
   }
   Through = RouteThrough;
@@ -440,7 +417,7 @@ void TKivgParty::Update() {
   if (Boarding && StepProgress == 0) {
     Boarding = 0;
     Aboard = 1;
-    Facing = 3;
+    Facing = drLeft;
     if (TKivgShip* vehicle = VehicleOfKind(VehicleKind)) Speed = vehicle->Speed;
   }
   if (Leaving && StepProgress == 0) Leaving = 0;
@@ -576,8 +553,9 @@ void TKivgParty::StartEncounter() {
 
 bool TKivgParty::RideOrLeaveVehicle() {
   if (StepProgress > 0) return false;  // the vehicle command may come mid-step
-  if (MoveDirection() > 3) Direction = Facing;
-  const int32_t dir = MoveDirection() <= 3 ? MoveDirection() : 2;
+  // The vehicles are left and boarded straight ahead only.
+  if (MoveDirection() > drLeft) Direction = Facing;
+  const int32_t dir = MoveDirection() <= drLeft ? MoveDirection() : drDown;
   int32_t dx, dy;
   StepOf(dir, dx, dy);
   const int32_t aheadX = GameMap->WrapX(SaturatedInt(int64_t{X} + dx));
@@ -585,7 +563,7 @@ bool TKivgParty::RideOrLeaveVehicle() {
 
   if (Aboard && VehicleKind == vkAirship) {
     if (!GameAirship || GameAirship->Climb != 0 || GameAirship->Descend != 0) return false;
-    Facing = 3;
+    Facing = drLeft;
     GameAirship->Descend = TKivgShip::kClimbStart;
     return true;
   }
@@ -613,7 +591,7 @@ bool TKivgParty::RideOrLeaveVehicle() {
   if (GameAirship && GameAirship->MapId == MapId && SameTileAs(*GameAirship)) {
     VehicleKind = vkAirship;
     Aboard = 1;
-    Facing = 3;
+    Facing = drLeft;
     GameAirship->Climb = TKivgShip::kClimbStart;
     Riding = 1;
     GameAirship->Riding = 1;
@@ -676,7 +654,7 @@ bool TKivgParty::UpdateAirship() {
       GameAirship->Descend = 0;
       if (CanLandAirship()) {
         Aboard = 0;
-        Facing = 2;
+        Facing = drDown;
         StepOffVehicle();
       } else {
         GameAirship->Climb = TKivgShip::kClimbStart;  // rises again with the party aboard
