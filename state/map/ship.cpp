@@ -260,12 +260,14 @@ void TKivgShip::Draw(TVellumBoard& board) {
   if (index < 0) index = sheets->Require(SpriteName);
   TVellumSheet* sheet = sheets->GetSheet(index);
   if (!sheet) return;
-  // Its own flash, not whatever the character drawn before it left on the shared sheet.
-  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
+  // Its own flash, not whatever the character drawn before it left on the shared sheet;
+  // the colours are rebuilt whichever of the two controls changed.
   const TKivgScreenLook look = ScreenLook();
+  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
   sheet->ScreenControl.SetAll(look.ToneRed, look.ToneGreen, look.ToneBlue, look.ToneGray,
                               look.FlashRed, look.FlashGreen, look.FlashBlue, look.FlashStrength,
-                              true);
+                              false);
+  sheet->RebuildColors();
   sheets->Translucency = Transparency;
   sheets->DrawCharacter(board, x, y, index, SpriteIndex, Facing, AnimFrame, BushDepth());
 }

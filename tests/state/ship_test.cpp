@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "state/map/character.h"
 #include "tests/state/party_world.h"
 #include "tools/gamekit/art.h"
@@ -278,6 +280,29 @@ TEST(Vehicle, FlyingAirshipIsDrawnSixteenPixelsAboveWhereItParks) {
   board.Clear();
   world.Airship().Draw(board);
   EXPECT_EQ(TopRow(board), parked - 16);
+}
+
+TEST(Vehicle, TheFlyingAirshipShowsItsOwnFlashNotTheLastDrawnVessels) {
+  TPartyWorld world(Harbour);
+  world.Enter(2, 1, 4);
+  world.Press(kInputDecision);
+  world.Walk(kDirectionNone, 32);
+  TVellumBoard alone, after;
+  alone.SetSize(320, 240);
+  after.SetSize(320, 240);
+  const auto same = [](const TVellumBoard& a, const TVellumBoard& b) {
+    return std::equal(a.GetBits(), a.GetBits() + 320 * 240, b.GetBits());
+  };
+  world.Airship().Draw(alone);
+  world.Boat().Flash(31, 31, 31, 32, 10);  // the boat shares the airship's sheet
+  world.Boat().Draw(after);
+  after.Clear();
+  world.Airship().Draw(after);
+  EXPECT_TRUE(same(alone, after));
+  world.Airship().Flash(31, 0, 0, 32, 10);
+  after.Clear();
+  world.Airship().Draw(after);
+  EXPECT_FALSE(same(alone, after));
 }
 
 TEST(Vehicle, ParkedAirshipStandsStillAndAParkedBoatAnimatesEvery16Frames) {
