@@ -38,6 +38,8 @@ constexpr int32_t kScreenPixelsY = kViewTilesY * 16;
 // width (height) on, so that it shows on both sides of the seam.
 constexpr int32_t kLoopCopyMaxWidth = 21;
 constexpr int32_t kLoopCopyMaxHeight = 16;
+// Sprite positions are held within this many pixels of the screen's origin when drawn.
+constexpr int64_t kFarOff = 1 << 20;
 
 int32_t Section(int32_t at, int32_t length, int32_t value) {
   return MovementTable[static_cast<size_t>(at + std::clamp(value, 1, length) - 1)];
@@ -165,7 +167,7 @@ void TKivgCharacter::Update() {
   if (StepProgress == 0) UpdateMovement();
 
   if (FlashFrames > 0) --FlashFrames;
-  FlashLevel -= FlashLevel / (std::max(FlashFrames, 0) + 1);
+  FlashLevel -= FlashLevel / (static_cast<double>(std::max(FlashFrames, 0)) + 1);
 
   if (StepProgress > 0) {
     AdvanceStep(Jumping ? JumpStepPerFrame(Speed) : StepPerFrame(Speed));
@@ -558,8 +560,13 @@ void TKivgCharacter::SetPosition(int32_t mapId, int32_t x, int32_t y) {
 void TKivgCharacter::Draw(TVellumBoard& board) {
   if (!Active) return;
   const TKivgScreenLook look = ScreenLook();
-  const int32_t x = ScreenX() + look.ShakeX;
-  const int32_t y = ScreenY() + look.ShakeY - JumpHeight();
+  // Far off the screen every position draws the same nothing; held there, the loop copies'
+  // offsets cannot overflow.
+  const auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -kFarOff, kFarOff));
+  };
+  const int32_t x = held(static_cast<int64_t>(ScreenX()) + look.ShakeX);
+  const int32_t y = held(static_cast<int64_t>(ScreenY()) + look.ShakeY - JumpHeight());
   if (!SpriteName.empty())
     DrawSheetSprite(board, x, y);
   else
