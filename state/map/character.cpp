@@ -12,8 +12,8 @@
 #include "media/graphics/chipset_graphic.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "state/finite_value.h"
 #include "state/map/map.h"
-#include "state/map/map_math.h"
 #include "state/map/world_calls.h"
 
 namespace tessel {
@@ -180,7 +180,7 @@ void TKivgCharacter::Update() {
 }
 
 void TKivgCharacter::AdvanceStep(int32_t amount) {
-  StepProgress = SaturatedInt(static_cast<int64_t>(StepProgress) - amount);
+  StepProgress = SaturateInt32(static_cast<int64_t>(StepProgress) - amount);
   if (StepProgress <= 0) {
     StepProgress = 0;
     Jumping = 0;
@@ -242,8 +242,8 @@ void TKivgCharacter::Move(int32_t dir) {
   UpdateSpriteDirection();
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t nx = SaturatedInt(static_cast<int64_t>(X) + dx);
-  const int32_t ny = SaturatedInt(static_cast<int64_t>(Y) + dy);
+  const int32_t nx = SaturateInt32(static_cast<int64_t>(X) + dx);
+  const int32_t ny = SaturateInt32(static_cast<int64_t>(Y) + dy);
   bool possible;
   if (dx == 0 || dy == 0) {
     possible = CanMoveTo(X, Y, nx, ny);
@@ -353,8 +353,8 @@ void TKivgCharacter::Jump(int32_t tx, int32_t ty) {
   }
   const int32_t wx = GameMap->WrapX(tx);
   const int32_t wy = GameMap->WrapY(ty);
-  JumpFromX = SaturatedInt(static_cast<int64_t>(X) + wx - tx);
-  JumpFromY = SaturatedInt(static_cast<int64_t>(Y) + wy - ty);
+  JumpFromX = SaturateInt32(static_cast<int64_t>(X) + wx - tx);
+  JumpFromY = SaturateInt32(static_cast<int64_t>(Y) + wy - ty);
   Jumping = 1;
   StepProgress = kTileSteps;
   X = wx;
@@ -476,7 +476,7 @@ int32_t TKivgCharacter::ScreenX() const {
     else if (x >= span + 8)
       x = 8 + PositiveMod(x - 8, span);
   }
-  return SaturatedInt(x);
+  return SaturateInt32(x);
 }
 
 int32_t TKivgCharacter::ScreenY() const {
@@ -496,7 +496,7 @@ int32_t TKivgCharacter::ScreenY() const {
     }
   }
   if (map.LoopsVertically()) y = PositiveMod(y, 16 * static_cast<int64_t>(map.GetHeight()));
-  return SaturatedInt(y);
+  return SaturateInt32(y);
 }
 
 bool TKivgCharacter::IsOnScreen() {
