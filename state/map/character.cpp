@@ -580,7 +580,7 @@ void TKivgCharacter::DrawSheetSprite(TVellumBoard& board, int32_t x, int32_t y) 
   TVellumSheet* sheet = cache->GetSheet(index);
   if (sheet == nullptr) return;
   const TKivgScreenLook look = ScreenLook();
-  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
+  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), true);
   sheet->ScreenControl.SetAll(look.ToneRed, look.ToneGreen, look.ToneBlue, look.ToneGray,
                               look.FlashRed, look.FlashGreen, look.FlashBlue, look.FlashStrength,
                               true);

@@ -111,10 +111,13 @@ void TKivgMap::LoadFromStream(TStream& stream) {
 void TKivgMap::EnterMap(bool reset, bool loading) {
   if (reset) Clear();
   TKivgCharacter* party = MapCharacter(mkParty);
-  if (party == nullptr || party->MapId == 0 || MapUnit == nullptr || MapTree == nullptr)
-    throw Exception(SMapMissing);
+  if (party == nullptr || party->MapId == 0 || MapUnit == nullptr) throw Exception(SMapMissing);
   MapUnit->LoadMap(party->MapId);
-  if (MapUnit->GeneratorEnabled) MapUnit->GenerateLayers(party->X, party->Y, *MapTree);
+  if (MapUnit->GeneratorEnabled) {
+    // The generator keeps the places where the map tree starts vehicles free.
+    if (MapTree == nullptr) throw Exception(SMapMissing);
+    MapUnit->GenerateLayers(party->X, party->Y, *MapTree);
+  }
   if (TKivCharSetGraphic* sheets = GetCharSetGraphic()) sheets->Transparent = 1;
   if (TKivChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
 
