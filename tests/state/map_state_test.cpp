@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/messages.h"
 #include "platform/exception.h"
 #include "state/panorama.h"
@@ -257,6 +259,20 @@ TEST_F(MapStateTest, SavedEventsAreReadOnlyForTheMapFileTheyWereSavedWith) {
   party_.MapStamp = MapUnit->SaveCounter;
   test::LoadBytes(map_, saved);
   EXPECT_EQ(map_.Events.GetAt(0).X, 8);
+}
+
+TEST_F(MapStateTest, GeneratedMapIsBuiltAnewOnEntering) {
+  TKivMap& map = AddMap(2, 30, 30);  // stored as floor only
+  map.GeneratorEnabled = 1;
+  map.GeneratorMode = gmRooms;
+  map.RoomWidth = 4;
+  map.RoomHeight = 3;
+  map.GeneratorTiles.fill(static_cast<uint16_t>(kFloor));
+  map.GeneratorTiles[0] = static_cast<uint16_t>(kWall);
+  Enter(2, 15, 15);
+  const std::vector<uint16_t>& tiles = MapUnit->LowerLayer.Tiles();
+  EXPECT_NE(std::count(tiles.begin(), tiles.end(), kWall), 0);
+  EXPECT_NE(map_.LowerTileAt(15, 15), kWall) << "the party arrives on open ground";
 }
 
 }  // namespace
