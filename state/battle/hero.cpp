@@ -148,7 +148,7 @@ void TKivgPlayerItem::Clear() {
 
   // A hero the database no longer has (a save from an older database) keeps the plain
   // reset; asking it for its database values raises the hero message.
-  const TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
+  TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
   if (!hero) return;
   Level = HeldLevel(hero->InitialLevel);
   Exp = ExpForLevel(Level);
@@ -163,12 +163,13 @@ void TKivgPlayerItem::Clear() {
     if (learning.Level <= Level) LearnSkill(learning.SkillId);
   }
 
-  std::array<uint16_t, kEquipmentSlots> initial = hero->InitialEquipment;
+  std::array<uint16_t, kEquipmentSlots>& initial = hero->InitialEquipment;
   auto twoHanded = [](int32_t id) {
     const TKivItemItem* item = DbItem ? DbItem->Find(id) : nullptr;
     return item && item->IsTwoHanded();
   };
-  // A second-hand item beside a two-handed one is dropped, in memory only.
+  // A second-hand item beside a two-handed one is dropped from the database's start
+  // equipment, in memory only (the file keeps it).
   if (initial[esWeapon] != 0 && initial[esShield] != 0 &&
       (twoHanded(initial[esWeapon]) || twoHanded(initial[esShield])))
     initial[esShield] = 0;
@@ -728,21 +729,36 @@ void TKivgPlayerItem::SetEquipmentRaw(int32_t slot, int32_t itemId) {
     Equipment[slot == esWeapon ? esShield : esWeapon] = 0;
 }
 
+// Calls `f` with the id of each kind of item in the party's items that the hero may wear in
+// slot type `slotType`, in stock order, until `f` returns false.
+template <class F>
+static void ForEachEquippable(const TKivgPlayerItem& hero, int32_t slotType, F f) {
+  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem) return;
+  if (slotType == esShield && hero.TwoWeapons) slotType = esWeapon;
+  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
+    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
+    if (item && item->Type == SlotItemType(slotType) && hero.MayUse(*item) && !f(item->Id)) return;
+  }
+}
+
 int32_t TKivgPlayerItem::EquippableCount(int32_t slotType) const {
-  int32_t count = 1;
-  while (EquippableItem(slotType, count - 1) != 0) ++count;
+  int32_t count = 1;  // the empty choice
+  ForEachEquippable(*this, slotType, [&](int32_t) { return ++count > 0; });
   return count;
 }
 
 int32_t TKivgPlayerItem::EquippableItem(int32_t slotType, int32_t n) const {
-  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem || n < 0) return 0;
-  if (slotType == esShield && TwoWeapons) slotType = esWeapon;
-  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
-    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
-    if (!item || item->Type != SlotItemType(slotType) || !MayUse(*item)) continue;
-    if (n-- == 0) return item->Id;
-  }
-  return 0;
+  int32_t found = 0;
+  if (n < 0) return found;
+  ForEachEquippable(*this, slotType, [&](int32_t id) {
+    if (n > 0) {
+      --n;
+      return true;
+    }
+    found = id;
+    return false;
+  });
+  return found;
 }
 
 // --- The weapon in the hand in use

@@ -169,6 +169,8 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   bool HasSkill(int32_t skillId) const;
 
   // --- Equipment
+  // The hero's flag on the item, or its class's while equipment goes by class.
+  bool MayUse(const TKivItemItem& item) const;
   // Item id of a slot; 0 outside 0 .. 4.
   int32_t EquipmentAt(int32_t slot) const;
   // The hero may wear the item in the slot. A slot outside 0 .. 4 is an assertion
@@ -264,8 +266,7 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   const TKivItemItem* ItemIn(int32_t slot) const;
   // The weapon in the hand in use, or nullptr.
   const TKivItemItem* HandWeapon() const;
-  // The hero's (or class's) flag on the item.
-  bool MayUse(const TKivItemItem& item) const;
+
   // Puts `itemId` into the slot from the party's items, the old piece back to them, and
   // moves the worn conditions; no checks.
   void SwapEquipment(int32_t slot, int32_t itemId);

@@ -93,6 +93,7 @@ TEST_F(Heroes, ClearTakesLevelSkillsAndEquipmentFromTheDatabase) {
   EXPECT_EQ(hero.Sp, 12 + 2 * 3);
   EXPECT_EQ(SkillsOf(hero), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(hero.Equipment, (std::array<uint16_t, 5>{1, 0, 3, 0, 0}));
+  EXPECT_EQ(record.InitialEquipment[esShield], 0);  // dropped beside the two-handed axe
   EXPECT_EQ(hero.TwoWeapons, 1);
   EXPECT_EQ(hero.GetName(), "Hero");
   EXPECT_EQ(hero.ClassId, -1);
@@ -620,6 +621,29 @@ TEST_F(Heroes, PartyFiguresReadTheMembers) {
   hero.SetEquipmentRaw(esShield, 1);
   EXPECT_EQ(party_.EquippedCount(1), 1);
   EXPECT_TRUE(party_.HasItem(1));
+}
+
+TEST_F(Heroes, MenuItemsNeedAMemberWhoMayUseThemAndCanAct) {
+  EnterScene(scnMenu);
+  TKivSkillItem& cure = AddSkill(1);
+  cure.Scope = ssOneAlly;
+  cure.AffectHp = 1;
+  TKivItemItem& scroll = AddItem(1, itSpecial);
+  scroll.SkillId = 1;
+  EXPECT_TRUE(party_.CanUseItem(1));
+  EXPECT_TRUE(Hero().CanUseItem(1));
+
+  scroll.HeroFlagCount = 1;
+  scroll.HeroFlags = {0};
+  EXPECT_FALSE(party_.CanUseItem(1));
+  EXPECT_FALSE(Hero().CanUseItem(1));
+  AddItem(2, itMedicine).HeroFlagCount = 1;  // medicine ignores the flags
+  DbItem->Get(2).HeroFlags = {0};
+  EXPECT_TRUE(Hero().CanUseItem(2));
+
+  scroll.HeroFlags = {1};
+  Hero().AddCondition(kDeathCondition);  // cannot act
+  EXPECT_FALSE(party_.CanUseItem(1));
 }
 
 }  // namespace

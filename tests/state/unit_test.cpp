@@ -11,6 +11,8 @@
 #include "database/database.h"
 #include "platform/exception.h"
 #include "platform/random.h"
+#include "state/map/party.h"
+#include "state/teleport.h"
 #include "tests/state/battle_fixture.h"
 
 namespace tessel {
@@ -377,6 +379,26 @@ TEST_F(Battler, SkillUseNeedsSpAnUnsealedSkillAndTheScene) {
   EXPECT_FALSE(unit.CanUseSkill(1));
   skill.AffectHp = 1;
   EXPECT_TRUE(unit.CanUseSkill(1));
+}
+
+TEST_F(Battler, MapSkillsNeedADestinationAndFeetOnTheGround) {
+  EnterScene(scnMenu);
+  TKivgTeleport teleports;
+  TKivgParty walker;
+  AddSkill(1).Type = stTeleport;
+  AddSkill(2).Type = stEscape;
+  TTestUnit unit;
+  EXPECT_FALSE(unit.CanUseSkill(1));
+  EXPECT_FALSE(unit.CanUseSkill(2));
+  teleports.SetDestination(3, 1, 1, false, 0);
+  teleports.EscapePoint().TeleportMap = 2;
+  EXPECT_TRUE(unit.CanUseSkill(1));
+  EXPECT_TRUE(unit.CanUseSkill(2));
+  system_.TeleportAllowed = 0;
+  EXPECT_FALSE(unit.CanUseSkill(1));
+  EXPECT_TRUE(unit.CanUseSkill(2));
+  walker.Aboard = 1;
+  EXPECT_FALSE(unit.CanUseSkill(2));
 }
 
 TEST_F(Battler, HeroesNeedTheWeaponOfAPhysicalSkill) {
