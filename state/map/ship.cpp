@@ -239,14 +239,13 @@ void TKivgShip::UpdateMovement() {
 }
 
 void TKivgShip::Draw(TVellumBoard& board) {
-  // Off the screen nothing would show; a position from a damaged save can lie so far off
-  // that the sprite's corner leaves the integer range.
-  if (!TKivgCharacter::IsOnScreen()) return;
   if (!Riding) {
     TKivgCharacter::Draw(board);
     return;
   }
-  if (!Active || !GameMap) return;
+  // Off the screen nothing would show; a position from a damaged save can lie so far off
+  // that the shadow's corner would leave the integer range.
+  if (!Active || !GameMap || !TKivgCharacter::IsOnScreen()) return;
   TKivCharSetGraphic* sheets = GameMap->GetCharSetGraphic();
   if (!sheets || SpriteName.empty()) return;
 
