@@ -12,8 +12,8 @@
 #include "media/graphics/chipset_graphic.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "state/finite_value.h"
 #include "state/map/map.h"
-#include "state/map/map_math.h"
 #include "state/map/world_calls.h"
 
 namespace tessel {
@@ -38,6 +38,8 @@ constexpr int32_t kScreenPixelsY = kViewTilesY * 16;
 // width (height) on, so that it shows on both sides of the seam.
 constexpr int32_t kLoopCopyMaxWidth = 21;
 constexpr int32_t kLoopCopyMaxHeight = 16;
+// Sprite positions are held within this many pixels of the screen's origin when drawn.
+constexpr int64_t kFarOff = 1 << 20;
 
 int32_t Section(int32_t at, int32_t length, int32_t value) {
   return MovementTable[static_cast<size_t>(at + std::clamp(value, 1, length) - 1)];
@@ -165,7 +167,7 @@ void TKivgCharacter::Update() {
   if (StepProgress == 0) UpdateMovement();
 
   if (FlashFrames > 0) --FlashFrames;
-  FlashLevel -= FlashLevel / (std::max(FlashFrames, 0) + 1);
+  FlashLevel -= FlashLevel / (static_cast<double>(std::max(FlashFrames, 0)) + 1);
 
   if (StepProgress > 0) {
     AdvanceStep(Jumping ? JumpStepPerFrame(Speed) : StepPerFrame(Speed));
@@ -178,7 +180,7 @@ void TKivgCharacter::Update() {
 }
 
 void TKivgCharacter::AdvanceStep(int32_t amount) {
-  StepProgress = SaturatedInt(static_cast<int64_t>(StepProgress) - amount);
+  StepProgress = SaturateInt32(static_cast<int64_t>(StepProgress) - amount);
   if (StepProgress <= 0) {
     StepProgress = 0;
     Jumping = 0;
@@ -240,8 +242,8 @@ void TKivgCharacter::Move(int32_t dir) {
   UpdateSpriteDirection();
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t nx = SaturatedInt(static_cast<int64_t>(X) + dx);
-  const int32_t ny = SaturatedInt(static_cast<int64_t>(Y) + dy);
+  const int32_t nx = SaturateInt32(static_cast<int64_t>(X) + dx);
+  const int32_t ny = SaturateInt32(static_cast<int64_t>(Y) + dy);
   bool possible;
   if (dx == 0 || dy == 0) {
     possible = CanMoveTo(X, Y, nx, ny);
@@ -351,8 +353,8 @@ void TKivgCharacter::Jump(int32_t tx, int32_t ty) {
   }
   const int32_t wx = GameMap->WrapX(tx);
   const int32_t wy = GameMap->WrapY(ty);
-  JumpFromX = SaturatedInt(static_cast<int64_t>(X) + wx - tx);
-  JumpFromY = SaturatedInt(static_cast<int64_t>(Y) + wy - ty);
+  JumpFromX = SaturateInt32(static_cast<int64_t>(X) + wx - tx);
+  JumpFromY = SaturateInt32(static_cast<int64_t>(Y) + wy - ty);
   Jumping = 1;
   StepProgress = kTileSteps;
   X = wx;
@@ -474,7 +476,7 @@ int32_t TKivgCharacter::ScreenX() const {
     else if (x >= span + 8)
       x = 8 + PositiveMod(x - 8, span);
   }
-  return SaturatedInt(x);
+  return SaturateInt32(x);
 }
 
 int32_t TKivgCharacter::ScreenY() const {
@@ -494,7 +496,7 @@ int32_t TKivgCharacter::ScreenY() const {
     }
   }
   if (map.LoopsVertically()) y = PositiveMod(y, 16 * static_cast<int64_t>(map.GetHeight()));
-  return SaturatedInt(y);
+  return SaturateInt32(y);
 }
 
 bool TKivgCharacter::IsOnScreen() {
@@ -558,8 +560,13 @@ void TKivgCharacter::SetPosition(int32_t mapId, int32_t x, int32_t y) {
 void TKivgCharacter::Draw(TVellumBoard& board) {
   if (!Active) return;
   const TKivgScreenLook look = ScreenLook();
-  const int32_t x = ScreenX() + look.ShakeX;
-  const int32_t y = ScreenY() + look.ShakeY - JumpHeight();
+  // Far off the screen every position draws the same nothing; held there, the loop copies'
+  // offsets cannot overflow.
+  const auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, -kFarOff, kFarOff));
+  };
+  const int32_t x = held(static_cast<int64_t>(ScreenX()) + look.ShakeX);
+  const int32_t y = held(static_cast<int64_t>(ScreenY()) + look.ShakeY - JumpHeight());
   if (!SpriteName.empty())
     DrawSheetSprite(board, x, y);
   else
@@ -573,7 +580,7 @@ void TKivgCharacter::DrawSheetSprite(TVellumBoard& board, int32_t x, int32_t y) 
   TVellumSheet* sheet = cache->GetSheet(index);
   if (sheet == nullptr) return;
   const TKivgScreenLook look = ScreenLook();
-  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
+  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), true);
   sheet->ScreenControl.SetAll(look.ToneRed, look.ToneGreen, look.ToneBlue, look.ToneGray,
                               look.FlashRed, look.FlashGreen, look.FlashBlue, look.FlashStrength,
                               true);

@@ -4,8 +4,8 @@
 #include "database/map_unit.h"
 #include "database/messages.h"
 #include "platform/random.h"
+#include "state/finite_value.h"
 #include "state/map/map.h"
-#include "state/map/map_math.h"
 #include "state/map/world_calls.h"
 
 namespace tessel {
@@ -111,8 +111,8 @@ bool TKivgEventItem::CheckTouchAhead() {
   if (MainScriptRunning()) return false;
   int32_t dx, dy;
   StepOf(MoveDirection(), dx, dy);
-  const int32_t ax = GameMap->WrapX(SaturatedInt(static_cast<int64_t>(X) + dx));
-  const int32_t ay = GameMap->WrapY(SaturatedInt(static_cast<int64_t>(Y) + dy));
+  const int32_t ax = GameMap->WrapX(SaturateInt32(static_cast<int64_t>(X) + dx));
+  const int32_t ay = GameMap->WrapY(SaturateInt32(static_cast<int64_t>(Y) + dy));
   const TKivgCharacter* party = MapCharacter(mkParty);
   if (party == nullptr || party->X != ax || party->Y != ay || Layer != 1 ||
       GetTrigger() != etEventTouch)

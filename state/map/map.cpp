@@ -12,8 +12,8 @@
 #include "media/graphics/charset_graphic.h"
 #include "media/graphics/chipset_graphic.h"
 #include "platform/exception.h"
+#include "state/finite_value.h"
 #include "state/map/character.h"
-#include "state/map/map_math.h"
 #include "state/map/world_calls.h"
 
 namespace tessel {
@@ -66,6 +66,11 @@ TKivSubstTable IdentitySubst() {
 
 TKivgMap::TKivgMap() {
   Clear();
+  if (GameMap == nullptr) GameMap = this;
+}
+
+TKivgMap::~TKivgMap() {
+  if (GameMap == this) GameMap = nullptr;
 }
 
 const TFieldTable<TKivgMap>& TKivgMap::Table() {
@@ -106,10 +111,13 @@ void TKivgMap::LoadFromStream(TStream& stream) {
 void TKivgMap::EnterMap(bool reset, bool loading) {
   if (reset) Clear();
   TKivgCharacter* party = MapCharacter(mkParty);
-  if (party == nullptr || party->MapId == 0 || MapUnit == nullptr || MapTree == nullptr)
-    throw Exception(SMapMissing);
+  if (party == nullptr || party->MapId == 0 || MapUnit == nullptr) throw Exception(SMapMissing);
   MapUnit->LoadMap(party->MapId);
-  if (MapUnit->GeneratorEnabled) MapUnit->GenerateLayers(party->X, party->Y, *MapTree);
+  if (MapUnit->GeneratorEnabled) {
+    // The generator keeps the places where the map tree starts vehicles free.
+    if (MapTree == nullptr) throw Exception(SMapMissing);
+    MapUnit->GenerateLayers(party->X, party->Y, *MapTree);
+  }
   if (TKivCharSetGraphic* sheets = GetCharSetGraphic()) sheets->Transparent = 1;
   if (TKivChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
 
@@ -117,8 +125,8 @@ void TKivgMap::EnterMap(bool reset, bool loading) {
     party->RefreshGraphic();
     party->ResetViewOffsets();
   }
-  SetScrollX(SaturatedInt(256 * static_cast<int64_t>(party->X) - party->ViewOffsetX()));
-  SetScrollY(SaturatedInt(256 * static_cast<int64_t>(party->Y) - party->ViewOffsetY()));
+  SetScrollX(SaturateInt32(256 * static_cast<int64_t>(party->X) - party->ViewOffsetX()));
+  SetScrollY(SaturateInt32(256 * static_cast<int64_t>(party->Y) - party->ViewOffsetY()));
 
   PassPanorama(true);
   PlacePanorama(ScrollX, ScrollY);
@@ -137,54 +145,54 @@ void TKivgMap::EnterMap(bool reset, bool loading) {
 void TKivgMap::SetScrollX(int32_t value) {
   const int64_t span = 256 * static_cast<int64_t>(GetWidth());
   if (LoopsHorizontally()) {
-    ScrollX = SaturatedInt(PositiveMod(value, span));
+    ScrollX = SaturateInt32(PositiveMod(value, span));
     return;
   }
   // A map narrower than the view has a negative bound: it shows against the right edge.
   const int64_t upper = span - kViewWidthSteps;
-  ScrollX = value < 0 ? 0 : SaturatedInt(std::min<int64_t>(value, upper));
+  ScrollX = value < 0 ? 0 : SaturateInt32(std::min<int64_t>(value, upper));
 }
 
 void TKivgMap::SetScrollY(int32_t value) {
   const int64_t span = 256 * static_cast<int64_t>(GetHeight());
   if (LoopsVertically()) {
-    ScrollY = SaturatedInt(PositiveMod(value, span));
+    ScrollY = SaturateInt32(PositiveMod(value, span));
     return;
   }
   const int64_t upper = span - kViewHeightSteps;
-  ScrollY = value < 0 ? 0 : SaturatedInt(std::min<int64_t>(value, upper));
+  ScrollY = value < 0 ? 0 : SaturateInt32(std::min<int64_t>(value, upper));
 }
 
 // The amount passed on is the whole request, also when a clamp moved the view less.
 bool TKivgMap::ScrollDown(int32_t amount) {
   const int32_t old = ScrollY;
-  SetScrollY(SaturatedInt(static_cast<int64_t>(ScrollY) + amount));
+  SetScrollY(SaturateInt32(static_cast<int64_t>(ScrollY) + amount));
   if (ScrollY == old) return false;
-  ViewScrolled(swDown, amount);
+  ViewScrolled(swDown, amount, ScrollX, ScrollY);
   return true;
 }
 
 bool TKivgMap::ScrollUp(int32_t amount) {
   const int32_t old = ScrollY;
-  SetScrollY(SaturatedInt(static_cast<int64_t>(ScrollY) - amount));
+  SetScrollY(SaturateInt32(static_cast<int64_t>(ScrollY) - amount));
   if (ScrollY == old) return false;
-  ViewScrolled(swUp, amount);
+  ViewScrolled(swUp, amount, ScrollX, ScrollY);
   return true;
 }
 
 bool TKivgMap::ScrollRight(int32_t amount) {
   const int32_t old = ScrollX;
-  SetScrollX(SaturatedInt(static_cast<int64_t>(ScrollX) + amount));
+  SetScrollX(SaturateInt32(static_cast<int64_t>(ScrollX) + amount));
   if (ScrollX == old) return false;
-  ViewScrolled(swRight, amount);
+  ViewScrolled(swRight, amount, ScrollX, ScrollY);
   return true;
 }
 
 bool TKivgMap::ScrollLeft(int32_t amount) {
   const int32_t old = ScrollX;
-  SetScrollX(SaturatedInt(static_cast<int64_t>(ScrollX) - amount));
+  SetScrollX(SaturateInt32(static_cast<int64_t>(ScrollX) - amount));
   if (ScrollX == old) return false;
-  ViewScrolled(swLeft, amount);
+  ViewScrolled(swLeft, amount, ScrollX, ScrollY);
   return true;
 }
 

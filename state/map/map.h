@@ -32,7 +32,9 @@ using TKivSubstTable = std::array<uint8_t, kSubstEntries>;
 // map's event characters. The map data itself is the map unit's (MapUnit).
 class TKivgMap : public TRecord<TKivgMap, TCatalogBaseItem> {
  public:
+  // The first map state made becomes GameMap until it is destroyed.
   TKivgMap();
+  ~TKivgMap() override;
   TKivgMap(const TKivgMap&) = delete;
   TKivgMap& operator=(const TKivgMap&) = delete;
 

@@ -33,10 +33,10 @@ bool EventsMoveDuringScripts();
 void SetRouteSwitch(int32_t id, bool on);
 void PlayRouteSound(const TKivMoveRouteItem& command);
 
-// The view moved by `amount` (1/256 tile, which is 1/16 pixel): the panorama, the pictures
-// and the weather follow.
+// The view moved by `amount` (1/256 tile, which is 1/16 pixel) to (scrollX, scrollY): the
+// panorama, the pictures and the weather follow.
 enum TKivgScrollWay : int32_t { swDown, swLeft, swRight, swUp };
-void ViewScrolled(TKivgScrollWay way, int32_t amount);
+void ViewScrolled(TKivgScrollWay way, int32_t amount, int32_t scrollX, int32_t scrollY);
 
 // The map's panorama settings for the panorama object.
 struct TKivgPanoramaParams {
@@ -53,8 +53,8 @@ struct TKivgPanoramaParams {
   int32_t MapWidth = 0;
   int32_t MapHeight = 0;
 };
-// Hands the settings over; `reload` reloads the picture (which also places it); `scroll`
-// then places it from the view (1/256 tile).
+// Hands the settings over; `reload` reloads the picture. PlacePanorama places it from the
+// view origin (1/256 tile).
 void PassPanorama(const TKivgPanoramaParams& params, bool reload);
 void PlacePanorama(int32_t scrollX, int32_t scrollY);
 

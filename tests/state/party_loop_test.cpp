@@ -46,10 +46,7 @@ int32_t LitTotal(const TVellumBoard& board) {
 // updated in CharacterAt order, every character drawn, the frame served.
 class PartyLoop : public ::testing::Test {
  protected:
-  PartyLoop() : world_(Shore) {
-    world_.Enter(2, 9, 2);
-    world_.Party().SetGraphic("Heroes", 0);
-  }
+  PartyLoop() : world_(Shore) { world_.Enter(2, 9, 2); }
 
   void Run(int32_t frames) {
     for (int32_t f = 0; f < frames; ++f) {

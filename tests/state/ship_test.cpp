@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "state/map/character.h"
 #include "tests/state/party_world.h"
 #include "tools/gamekit/art.h"
@@ -72,6 +74,38 @@ TEST(Vehicle, BoardingTheBoatStepsOnAndTheBoatCarriesTheParty) {
   EXPECT_EQ(party.X, 4);
   EXPECT_EQ(world.Boat().X, 4);
   EXPECT_EQ(world.Boat().Facing, drRight);
+}
+
+TEST(Vehicle, TheShipWinsWhenBothVesselsWaitAhead) {
+  TPartyWorld world(Harbour);
+  world.Ship().SetPosition(2, 3, 1);
+  Board(world);
+  EXPECT_EQ(world.Party().VehicleKind, vkShip);
+  EXPECT_EQ(world.Party().Aboard, 1);
+}
+
+TEST(Vehicle, LeaveVehicleGetsOffAtOnceWhereTheVesselIs) {
+  TPartyWorld world(Harbour);
+  Board(world);
+  TKivgParty& party = world.Party();
+  party.LeaveVehicle();
+  EXPECT_EQ(party.Aboard, 0);
+  EXPECT_EQ(party.VehicleKind, vkNone);
+  EXPECT_EQ(party.Speed, 4);
+  EXPECT_EQ(party.X, 3);
+  EXPECT_EQ(world.Boat().Facing, drLeft);
+  party.LeaveVehicle();  // on foot: nothing
+  EXPECT_EQ(party.X, 3);
+}
+
+TEST(Vehicle, ThePartyWalksOverTheParkedAirshipAndVesselsIgnoreTheParty) {
+  TPartyWorld world(Harbour);
+  world.Enter(2, 0, 4);
+  world.Walk(kDirectionRight, 8);
+  EXPECT_EQ(world.Party().X, 1);  // onto the airship's tile
+  EXPECT_FALSE(world.Boat().CollidesWith(world.Party(), true));
+  EXPECT_FALSE(world.Party().CollidesWith(world.Airship(), true));
+  EXPECT_TRUE(world.Party().CollidesWith(world.Boat(), false));
 }
 
 TEST(Vehicle, BoatKeepsToWaterItMayPassAndUnderTilesThatLetItThrough) {
@@ -246,6 +280,29 @@ TEST(Vehicle, FlyingAirshipIsDrawnSixteenPixelsAboveWhereItParks) {
   board.Clear();
   world.Airship().Draw(board);
   EXPECT_EQ(TopRow(board), parked - 16);
+}
+
+TEST(Vehicle, TheFlyingAirshipShowsItsOwnFlashNotTheLastDrawnVessels) {
+  TPartyWorld world(Harbour);
+  world.Enter(2, 1, 4);
+  world.Press(kInputDecision);
+  world.Walk(kDirectionNone, 32);
+  TVellumBoard alone, after;
+  alone.SetSize(320, 240);
+  after.SetSize(320, 240);
+  const auto same = [](const TVellumBoard& a, const TVellumBoard& b) {
+    return std::equal(a.GetBits(), a.GetBits() + 320 * 240, b.GetBits());
+  };
+  world.Airship().Draw(alone);
+  world.Boat().Flash(31, 31, 31, 32, 10);  // the boat shares the airship's sheet
+  world.Boat().Draw(after);
+  after.Clear();
+  world.Airship().Draw(after);
+  EXPECT_TRUE(same(alone, after));
+  world.Airship().Flash(31, 0, 0, 32, 10);
+  after.Clear();
+  world.Airship().Draw(after);
+  EXPECT_FALSE(same(alone, after));
 }
 
 TEST(Vehicle, ParkedAirshipStandsStillAndAParkedBoatAnimatesEvery16Frames) {
