@@ -95,14 +95,14 @@ class TKivgPartyInfo : public TRecord<TKivgPartyInfo, TCatalogBaseItem> {
   int32_t Timer1Seconds() const { return Timer1Frames / kFramesPerSecond; }
   int32_t Timer2Seconds() const { return Timer2Frames / kFramesPerSecond; }
 
-  // --- Counters
-  void IncBattleCount() { ++BattleCount; }
-  void IncVictoryCount() { ++VictoryCount; }
-  void IncDefeatCount() { ++DefeatCount; }
-  void IncEscapeCount() { ++EscapeCount; }
+  // --- Counters (each stops at the largest int32, which only a damaged save reaches)
+  void IncBattleCount() { Inc(BattleCount); }
+  void IncVictoryCount() { Inc(VictoryCount); }
+  void IncDefeatCount() { Inc(DefeatCount); }
+  void IncEscapeCount() { Inc(EscapeCount); }
   void ResetTurnCount() { TurnCount = 0; }
-  void IncTurnCount() { ++TurnCount; }
-  void IncStepCount() { ++StepCount; }
+  void IncTurnCount() { Inc(TurnCount); }
+  void IncStepCount() { Inc(StepCount); }
   // With every = 0: the turn is `first`; else the turn is `first` or a later one `every`
   // turns on.
   bool TurnMatches(int32_t every, int32_t first) const;
@@ -150,6 +150,9 @@ class TKivgPartyInfo : public TRecord<TKivgPartyInfo, TCatalogBaseItem> {
     uint8_t& InBattle;
   };
   TTimer Timer(int32_t which);
+  static void Inc(int32_t& counter) {
+    if (counter < INT32_MAX) ++counter;
+  }
   // One frame of one timer.
   void UpdateTimer(TTimer timer);
   // The stock entry of an item, or -1.
