@@ -119,7 +119,9 @@ class TKivgMonster : public TTypedCatalog<TKivgMonsterItem> {
   static constexpr int32_t kAllEnemies = -1;
   static constexpr int32_t kWholeScreen = -2;
 
+  // Empty. Becomes GameEnemies when there is none.
   TKivgMonster();
+  ~TKivgMonster() override;
   TKivgMonster(const TKivgMonster&) = delete;
   TKivgMonster& operator=(const TKivgMonster&) = delete;
 
@@ -155,8 +157,7 @@ class TKivgMonster : public TTypedCatalog<TKivgMonsterItem> {
   void ForEachAnimationTarget(F&& visit);
 };
 
-// The enemies of the running game, created by the save-data container; null while none
-// exists.
+// The enemies of the running game, while they exist.
 extern TKivgMonster* GameEnemies;
 
 }  // namespace tessel
