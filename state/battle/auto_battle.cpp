@@ -122,6 +122,13 @@ TRated RateAttacks(const TKivgPlayerItem& hero) {
   return rated;
 }
 
+void Attack(TKivgUnitActItem& action, uint8_t target, int32_t index) {
+  action.Kind = akBasic;
+  action.Basic = baAttack;
+  action.Target = target;
+  action.TargetIndex = index;
+}
+
 int32_t PartySlotOf(const TKivgPlayerItem& hero) {
   for (int32_t slot = 0; slot < GamePartyInfo->MemberCount; ++slot)
     if (GamePartyInfo->MemberAt(slot) == &hero) return slot;
@@ -167,20 +174,10 @@ void TKivgPlayerItem::ChooseAction() {
   TKivgUnitActItem& action = *Action;
   action.Clear();
   if (!CanAct()) return;
-  if (IsBerserk()) {
-    action.Kind = akBasic;
-    action.Basic = baAttack;
-    action.Target = atOneEnemy;
-    action.TargetIndex = Random(GameEnemies->Count());
-    return;
-  }
-  if (IsConfused()) {
-    action.Kind = akBasic;
-    action.Basic = baAttack;
-    action.Target = atOneHero;
-    action.TargetIndex = Random(GamePartyInfo->MemberCount);
-    return;
-  }
+  // A berserk hero may strike an enemy that is dead or hidden, a confused one any member:
+  // the battle decides what such a blow does.
+  if (IsBerserk()) return Attack(action, atOneEnemy, Random(GameEnemies->Count()));
+  if (IsConfused()) return Attack(action, atOneHero, Random(GamePartyInfo->MemberCount));
 
   // Each skill is rated once: the target pass takes the target found while rating, so the
   // random terms drawn for the choice are the ones the target stands on.
@@ -222,14 +219,10 @@ void TKivgPlayerItem::ChooseAction() {
     }
     return;
   }
-  action.Kind = akBasic;
-  action.Basic = baAttack;
-  if (AttacksAll()) {
-    action.Target = atAllEnemies;
-  } else {
-    action.Target = atOneEnemy;
-    action.TargetIndex = attack.Target;
-  }
+  if (AttacksAll())
+    Attack(action, atAllEnemies, 0);
+  else
+    Attack(action, atOneEnemy, attack.Target);
 }
 
 }  // namespace tessel

@@ -55,6 +55,9 @@ constexpr int32_t kAllyTries = 100;
 // The placement area of enemies: the screen's width for mirroring, and the lowest foot.
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kLowestFoot = 230;
+// A member's x from the troop is held within this far off the screen, so that drawing
+// offsets added to it cannot overflow.
+constexpr int32_t kFarOffScreen = 1 << 16;
 
 // The formations of a battle.
 enum TFormation : int32_t {
@@ -323,6 +326,7 @@ void TKivgMonsterItem::ChooseAction() {
     return;
   }
   if (IsConfused()) {
+    // Any member, living or not: the battle decides what a blow at the dead does.
     Action->Kind = akBasic;
     Action->Basic = baAttack;
     Action->Target = atOneEnemy;
@@ -550,7 +554,8 @@ void TKivgMonster::SetupTroop(int32_t troopId) {
       enemy.X = TKivBattle::GetEnemyX(formation, mode, terrain, n, before, halfWidth);
       enemy.Y = TKivBattle::GetEnemyY(formation, mode, terrain, n, before) - halfHeight;
     } else {
-      enemy.X = formation == fmBackAttack ? kScreenWidth - member.X : member.X;
+      const int32_t x = std::clamp(member.X, -kFarOffScreen, kFarOffScreen);
+      enemy.X = formation == fmBackAttack ? kScreenWidth - x : x;
       enemy.Y = member.Y;
     }
     // The lower limit gives way to the upper one for a picture taller than the area.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <deque>
 
 #include "platform/random.h"
@@ -229,8 +230,9 @@ TEST_F(EnemyTest, MembersStandAtTheirPlaceMirroredFromBehindAndWithinTheScreen) 
     int32_t x, y;
     int32_t expectedX, expectedY;
   };
-  for (const Case& c : {Case{0, 100, 120, 100, 120}, Case{2, 100, 120, 220, 120},
-                        Case{0, 100, 5, 100, 20}, Case{0, 100, 300, 100, 210}}) {
+  for (const Case& c :
+       {Case{0, 100, 120, 100, 120}, Case{2, 100, 120, 220, 120}, Case{0, 100, 5, 100, 20},
+        Case{0, 100, 300, 100, 210}, Case{2, INT32_MIN, INT32_MIN, 320 + 65536, 20}}) {
     TKivMonGroupMonsterItem& member = *SetTroop({1}).Members.ItemAt(0);
     member.X = c.x;
     member.Y = c.y;
