@@ -338,6 +338,38 @@ TEST_F(EnemyTest, TroopFiguresAndLookups) {
   }
 }
 
+TEST_F(EnemyTest, BattlerAnswersComeFromTheMonster) {
+  TKivMonsterItem& monster = AddMonster(1, 120, 30);
+  monster.Exp = 7;
+  monster.Gold = 8;
+  monster.DropItem = 3;
+  monster.DropChance = 25;
+  MakeParty(1);
+  TKivgMonsterItem& enemy = SetUpEnemies();
+  EXPECT_EQ(enemy.Hp, 120);
+  EXPECT_EQ(enemy.Sp, 30);
+  EXPECT_EQ(enemy.ExpReward(), 7);
+  EXPECT_EQ(enemy.GoldReward(), 8);
+  EXPECT_EQ(enemy.DropItem(), 3);
+  EXPECT_EQ(enemy.DropChance(), 25);
+  EXPECT_TRUE(enemy.IsSameKind(enemy));
+  EXPECT_FALSE(enemy.IsSameKind(Hero(0)));
+
+  struct Case {
+    uint8_t canCritical;
+    int32_t rate;
+    double chance;
+  };
+  for (const Case& c : {Case{1, 20, 5.0}, Case{0, 20, 0}, Case{1, 0, 0}, Case{1, -4, 0}}) {
+    monster.CanCritical = c.canCritical;
+    monster.CriticalRate = c.rate;
+    EXPECT_DOUBLE_EQ(enemy.CriticalChance(), c.chance) << c.rate;
+  }
+  EXPECT_EQ(enemy.HitRate(), 90);
+  monster.OftenMiss = 1;
+  EXPECT_EQ(enemy.HitRate(), 70);
+}
+
 TEST_F(EnemyTest, AttackWithoutAnimationSoundsOnceAndLastsTwentyFrames) {
   game_.PutFile("Sound/hit.wav", "RIFF");
   DbSystem->EnemyAttackSound.FileName = "hit";
