@@ -83,17 +83,6 @@ enum TActionCondition : uint8_t {
 // Vertical anchors of a battle animation on a battler.
 enum TAnimationAnchor : uint8_t { aaTop = 0, aaMiddle = 1, aaBottom = 2 };
 
-// Troop animation: an enemy attack without animation sounds once and lasts this long.
-constexpr int32_t kPlainAttackFrames = 20;
-// Every animation frame is shown for two screen frames.
-constexpr int32_t kFramesPerAnimationFrame = 2;
-// What a shake timing does to the battlers or the screen it hits.
-constexpr int32_t kShakeTarget = 1;
-constexpr int32_t kShakeScreen = 2;
-constexpr int32_t kShakePower = 3;
-constexpr int32_t kShakeSpeed = 4;
-constexpr int32_t kShakeFrames = 30;
-
 bool InRange(int32_t value, int32_t low, int32_t high) {
   return low <= value && value <= high;
 }
@@ -506,7 +495,7 @@ TKivgMonster::~TKivgMonster() {
 void TKivgMonster::Clear() {
   TCatalog::Clear();
   TroopId = 0;
-  AnimationRunning = 0;
+  ClearBattleAnimation();
   AnimationId = 0;
   AnimationTarget = 0;
   AnimationFrame = 0;
@@ -620,60 +609,17 @@ void TKivgMonster::ResetTurnCounters() {
   for (auto& item : Items) static_cast<TKivgMonsterItem&>(*item).TurnCount = 0;
 }
 
-void TKivgMonster::ShowBattleAnimation(int32_t animationId, int32_t mirror, int32_t target) {
-  AnimationId = animationId;
-  AnimationTarget = target;
-  AnimationFrame = 0;
-  // Over the whole screen only the timed sounds play: there is no battler to flash.
-  const TKivAnimationItem* animation = animationId != 0 ? &DbAnimation->Get(animationId) : nullptr;
-  Animation.SetAnimation(animation, mirror, target == kWholeScreen);
-  AnimationRunning = 1;
-}
-
 void TKivgMonster::UpdateBattle() {
   for (auto& item : Items) static_cast<TKivgMonsterItem&>(*item).UpdateBattleFrame();
-  if (AnimationRunning) UpdateAnimation();
+  UpdateBattleAnimation();
 }
 
-template <class F>
-void TKivgMonster::ForEachAnimationTarget(F&& visit) {
+void TKivgMonster::ForEachAnimationTarget(const std::function<void(TKivgUnitItem&)>& visit) {
   if (AnimationTarget == kAllEnemies) {
     for (auto& item : Items) visit(static_cast<TKivgMonsterItem&>(*item));
   } else if (TKivgMonsterItem* enemy = ItemAt(AnimationTarget)) {
     visit(*enemy);
   }
-}
-
-void TKivgMonster::UpdateAnimation() {
-  if (AnimationId == 0) {
-    if (AnimationFrame == 0) GameSystem->PlaySound(GameSystem->GetEnemyAttackSound());
-    if (++AnimationFrame >= kPlainAttackFrames) AnimationRunning = 0;
-    return;
-  }
-  ++AnimationFrame;
-  const TKivAnimationItem* animation = Animation.Animation();
-  const int32_t length = AnimationTarget == kWholeScreen ? Animation.GetTimingLength()
-                         : animation                     ? animation->FrameCount()
-                                                         : 0;
-  if (AnimationFrame >= kFramesPerAnimationFrame * length) {
-    AnimationRunning = 0;
-    return;
-  }
-  const int32_t frame = AnimationFrame / kFramesPerAnimationFrame;
-  // Only a flash the animation really has replaces the screen's or a battler's own.
-  const TAnimationFlashEntry screen = Animation.GetScreenFlash(frame);
-  if (screen.Strength > 0)
-    GameScreen->Flash(screen.Red, screen.Green, screen.Blue, screen.Strength, 0,
-                      TKivgScreen::fmOnce);
-  const TAnimationFlashEntry target = Animation.GetTargetFlash(frame);
-  const int32_t shake = Animation.GetShake(frame);
-  ForEachAnimationTarget([&](TKivgMonsterItem& enemy) {
-    if (target.Strength > 0) enemy.Flash(target.Red, target.Green, target.Blue, target.Strength, 0);
-    if (shake == kShakeTarget) enemy.StartShake(kShakePower, kShakeSpeed, kShakeFrames);
-  });
-  if (shake == kShakeScreen)
-    GameScreen->Shake(kShakePower, kShakeSpeed, kShakeFrames, TKivgScreen::smTimed);
-  if (AnimationFrame % 2 == 1) Animation.PlayFrameSounds(frame);
 }
 
 }  // namespace tessel

@@ -8,6 +8,7 @@
 #include "media/board.h"
 #include "media/graphics/animation_graphic.h"
 #include "media/sheet.h"
+#include "state/battle/battle_animation.h"
 #include "state/battle/unit.h"
 
 namespace tessel {
@@ -113,11 +114,10 @@ class TKivgMonsterItem : public TKivgUnitItem {
 // The enemies of the battle in progress, keyed 1..n in troop order, and the battle
 // animation played on them. Built at battle start, discarded by the next battle or a new
 // game; never saved.
-class TKivgMonster : public TTypedCatalog<TKivgMonsterItem> {
+class TKivgMonster : public TTypedCatalog<TKivgMonsterItem>, public TKivgBattleAnimation {
  public:
-  // Animation targets besides a troop index.
-  static constexpr int32_t kAllEnemies = -1;
-  static constexpr int32_t kWholeScreen = -2;
+  // The animation target that is every enemy (besides a troop index or kWholeScreen).
+  static constexpr int32_t kAllEnemies = kAllTargets;
 
   // Empty. Becomes GameEnemies when there is none.
   TKivgMonster();
@@ -133,9 +133,6 @@ class TKivgMonster : public TTypedCatalog<TKivgMonsterItem> {
   void SetupTroop(int32_t troopId);
   // Turns every enemy toward the party.
   void UpdateFacing();
-  // Plays battle animation `animationId` (0: the plain enemy attack sound) on troop index
-  // `target`, kAllEnemies or kWholeScreen.
-  void ShowBattleAnimation(int32_t animationId, int32_t mirror, int32_t target);
   // Once per battle frame: every enemy's frame, then the running animation.
   void UpdateBattle();
   // The mean agility of every enemy, present or not; at least 1, also for no enemies.
@@ -143,18 +140,10 @@ class TKivgMonster : public TTypedCatalog<TKivgMonsterItem> {
   int32_t AliveCount() const;
   void ResetTurnCounters();
 
-  uint8_t AnimationRunning = 0;
-  TKivAnimationGraphic Animation;
-  int32_t AnimationId = 0;
-  int32_t AnimationTarget = 0;
-  int32_t AnimationFrame = 0;
   int32_t TroopId = 0;
 
- private:
-  void UpdateAnimation();
-  // The enemies that the running animation's target names.
-  template <class F>
-  void ForEachAnimationTarget(F&& visit);
+ protected:
+  void ForEachAnimationTarget(const std::function<void(TKivgUnitItem&)>& visit) override;
 };
 
 // The enemies of the running game, while they exist.
