@@ -72,6 +72,10 @@ int32_t Halved(int32_t value) {
   return std::max(value / 2, 1);
 }
 
+int32_t Doubled(int32_t value) {
+  return Saturate(static_cast<int64_t>(value) * 2);
+}
+
 int32_t ConditionTableCount() {
   return DbStatus ? DbStatus->Count() : 0;
 }
@@ -327,7 +331,7 @@ static int32_t CombineAll(const TKivgUnitItem& unit, int32_t value, TAffects aff
     if (c.ParamChangeMode == kDouble) twice = true;
   }
   if (halve && !twice) return Halved(value);
-  if (twice && !halve) return value * 2;  // at most twice 9999: not limited again
+  if (twice && !halve) return Doubled(value);  // twice 9999 at most: not limited again
   return value;
 }
 
@@ -340,7 +344,7 @@ static int32_t CombineFirst(const TKivgUnitItem& unit, int32_t value, TAffects a
     const TKivStatusItem& c = DbStatus->Get(id);
     if (!(c.*affects)) continue;
     if (c.ParamChangeMode == kHalve) return Halved(value);
-    if (c.ParamChangeMode == kDouble) return value * 2;
+    if (c.ParamChangeMode == kDouble) return Doubled(value);
     return value;
   }
   return value;
