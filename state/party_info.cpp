@@ -89,7 +89,13 @@ void TKivgPartyInfo::Clear() {
 }
 
 void TKivgPartyInfo::LoadFromStream(TStream& stream) {
-  TRecord::LoadFromStream(stream);
+  try {
+    TRecord::LoadFromStream(stream);
+  } catch (...) {
+    // A load that fails halfway must still leave arrays that agree with their counts.
+    NormalizeArrays();
+    throw;
+  }
   NormalizeArrays();
   for (int32_t slot = 0; slot < MemberCount; ++slot) LoadFace(slot);
   // Still to join here with the party character: it takes the new leader's graphic.

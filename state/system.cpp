@@ -190,7 +190,13 @@ void TKivgSystem::Clear() {
 }
 
 void TKivgSystem::LoadFromStream(TStream& stream) {
-  TRecord::LoadFromStream(stream);
+  try {
+    TRecord::LoadFromStream(stream);
+  } catch (...) {
+    // A load that fails halfway must still leave arrays that agree with their counts.
+    NormalizeArrays();
+    throw;
+  }
   NormalizeArrays();
   LoadGraphics();
   LoadFace();

@@ -114,6 +114,17 @@ class TKivgSystem : public TRecord<TKivgSystem, TCatalogBaseItem> {
   // sound overrides read from the file are not reserved.
   void LoadFromStream(TStream& stream) override;
 
+  // --- Counters (each stops at the largest int32, which only a damaged save reaches)
+  // One more frame of play time; the frame loop calls it every frame.
+  void CountFrame() {
+    if (FrameCount < INT32_MAX) ++FrameCount;
+  }
+  // One more save, into `slot`; the save scene calls it before it writes the slot.
+  void CountSave(int32_t slot) {
+    if (TimesSaved < INT32_MAX) ++TimesSaved;
+    LastSaveSlot = slot;
+  }
+
   // --- Switches and variables (ids from 1)
   // 0 for an id outside 1 .. SwitchCount.
   uint8_t GetSwitch(int32_t id) const;

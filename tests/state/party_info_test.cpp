@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/exception.h"
 #include "state/system.h"
 #include "state/teleport.h"
 #include "tests/state/record_fixture.h"
@@ -415,6 +416,13 @@ TEST_F(PartyInfo, LoadedCountsThatDisagreeWithTheirBlocksUseTheSmaller) {
   EXPECT_EQ(party.SpentUses(5), 0);
   party.GainItem(3, 1);
   EXPECT_EQ(party.ItemIdAt(1), 3);
+
+  // A load that breaks off after the counts leaves nothing they promise that is not there.
+  EXPECT_THROW(LoadBytes(party, Hex("01 01 03 0B 01 05 0C")), EReadError);
+  EXPECT_EQ(Members(party), std::vector<int32_t>{1});  // the start party's block
+  EXPECT_EQ(party.ItemKindCount, 0);
+  party.GainItem(4, 1);
+  EXPECT_EQ(Stock(party), (std::vector<std::pair<int32_t, int32_t>>{{4, 1}}));
 
   // Counts beyond any party and negative counts.
   LoadBytes(party, Hex("01 01 09 02 0A 01 00 02 00 03 00 04 00 05 00 0B 05 8F FF FF FF 7F 00"));

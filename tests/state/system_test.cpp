@@ -134,16 +134,29 @@ TEST_F(SystemState, SwitchesAndVariablesGrowOnWriteAndReadZeroOutside) {
   EXPECT_TRUE(system.Variables.empty());
 }
 
-TEST_F(SystemState, SwitchesAndVariablesSurviveTheRecord) {
+TEST_F(SystemState, SwitchesVariablesAndCountersSurviveTheRecord) {
   TKivgSystem system(&audio_);
   system.SetSwitch(3, 1);
   system.SetVariable(2, -5);
+  system.CountFrame();
+  system.CountSave(7);
   TKivgSystem loaded(&audio_);
   LoadBytes(loaded, SavedBytes(system));
   EXPECT_EQ(loaded.GetSwitch(3), 1);
   EXPECT_EQ(loaded.GetVariable(2), -5);
   EXPECT_EQ(loaded.SwitchCount, 3);
   EXPECT_EQ(loaded.VariableCount, 2);
+  EXPECT_EQ(loaded.FrameCount, 1);
+  EXPECT_EQ(loaded.TimesSaved, 1);
+  EXPECT_EQ(loaded.LastSaveSlot, 7);
+
+  // Counters from a damaged save stay where they are rather than overflow.
+  loaded.FrameCount = INT32_MAX;
+  loaded.TimesSaved = INT32_MAX;
+  loaded.CountFrame();
+  loaded.CountSave(2);
+  EXPECT_EQ(loaded.FrameCount, INT32_MAX);
+  EXPECT_EQ(loaded.TimesSaved, INT32_MAX);
 }
 
 TEST_F(SystemState, LoadedCountThatDisagreesWithItsBlockUsesTheSmaller) {
