@@ -161,40 +161,31 @@ void TKivgPanorama::Sync(int32_t viewX, int32_t viewY) {
   Sync();
 }
 
-void TKivgPanorama::ScrollDown(int32_t d, int32_t viewX, int32_t viewY) {
+void TKivgPanorama::Scroll(bool vertical, int64_t delta, int32_t viewX, int32_t viewY) {
   ViewX = viewX;
   ViewY = viewY;
-  if (PanoramaLoopY)
-    SetOffsetY(int64_t{PanoramaOffsetY} + d);
+  if (vertical && PanoramaLoopY)
+    SetOffsetY(PanoramaOffsetY + delta);
+  else if (!vertical && PanoramaLoopX)
+    SetOffsetX(PanoramaOffsetX + delta);
   else
     Sync();
+}
+
+void TKivgPanorama::ScrollDown(int32_t d, int32_t viewX, int32_t viewY) {
+  Scroll(true, d, viewX, viewY);
 }
 
 void TKivgPanorama::ScrollUp(int32_t d, int32_t viewX, int32_t viewY) {
-  ViewX = viewX;
-  ViewY = viewY;
-  if (PanoramaLoopY)
-    SetOffsetY(int64_t{PanoramaOffsetY} - d);
-  else
-    Sync();
+  Scroll(true, -int64_t{d}, viewX, viewY);
 }
 
 void TKivgPanorama::ScrollLeft(int32_t d, int32_t viewX, int32_t viewY) {
-  ViewX = viewX;
-  ViewY = viewY;
-  if (PanoramaLoopX)
-    SetOffsetX(int64_t{PanoramaOffsetX} - d);
-  else
-    Sync();
+  Scroll(false, -int64_t{d}, viewX, viewY);
 }
 
 void TKivgPanorama::ScrollRight(int32_t d, int32_t viewX, int32_t viewY) {
-  ViewX = viewX;
-  ViewY = viewY;
-  if (PanoramaLoopX)
-    SetOffsetX(int64_t{PanoramaOffsetX} + d);
-  else
-    Sync();
+  Scroll(false, d, viewX, viewY);
 }
 
 void TKivgPanorama::Draw(TVellumBoard& board, int32_t x, int32_t y, int32_t shiftX,

@@ -92,6 +92,8 @@ class TKivgPanorama : public TRecord<TKivgPanorama, TCatalogBaseItem> {
 
  private:
   void LoadFrom(const std::string& name, const std::string& folder);
+  // The view moved by `delta` (1/16 pixel) on one axis to origin (viewX, viewY).
+  void Scroll(bool vertical, int64_t delta, int32_t viewX, int32_t viewY);
 
   TVellumSheet sheet_;
 };

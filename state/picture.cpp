@@ -75,6 +75,7 @@ int32_t OpacityOf(double transparency) {
 TKivgPictureItem::TKivgPictureItem(int32_t id) : TRecord(id) {
   top_.Transparent = true;
   bottom_.Transparent = true;
+  top_.AutoSize = true;
   Clear();
 }
 
@@ -156,7 +157,6 @@ void TKivgPictureItem::Show(const std::string& name, int32_t x, int32_t y, int32
 void TKivgPictureItem::LoadImage() {
   if (PictureName.empty()) return;
   try {
-    top_.AutoSize = true;
     LoadResourceSheet(top_, PictureName, "Picture");
   } catch (...) {
     top_.SetSize(0, 0);

@@ -43,8 +43,8 @@ class TKivgPictureItem : public TRecord<TKivgPictureItem> {
   // Draws the picture with the screen's flash and shake (GameScreen, when there is one).
   // Nothing without an image.
   void Draw(TVellumBoard& board);
-  // The picture keeps its place on the map when the view moves by `d` (1/16 pixel);
-  // nothing unless it scrolls with the map.
+  // Moves the picture, where it started and where it goes by (dx, dy) pixels, so that it
+  // keeps its place on a moving map; nothing unless it scrolls with the map.
   void ScrollBy(double dx, double dy);
 
   // The image twice: the upper half (or the whole picture) and the lower half.

@@ -309,37 +309,34 @@ void TKivgScreen::UpdateAnimation() {
   if (AnimationCounter % 2 == 1) animation_.PlayFrameSounds(frame);
 }
 
+void TKivgScreen::UpdateDrops(int32_t odds, int32_t life,
+                              const std::function<void(TKivgWeatherParticle&)>& fall) {
+  for (int32_t n = 1; n <= kDropParticles; ++n) {
+    TKivgWeatherParticle& p = Particle(n);
+    if (p.Life != 0) {
+      p.Life -= 1;
+      fall(p);
+    } else if (Random(odds) == 0) {
+      p.Life = life;
+      p.X = Random(kFieldWidth);
+      p.Y = Random(kFieldHeight);
+    }
+  }
+}
+
 void TKivgScreen::UpdateParticles() {
   switch (WeatherType) {
     case wtRain:
-      for (int32_t n = 1; n <= kDropParticles; ++n) {
-        TKivgWeatherParticle& p = Particle(n);
-        if (p.Life == 0) {
-          if (Random(10) != 0) continue;
-          p.Life = kRainLife;
-          p.X = Random(kFieldWidth);
-          p.Y = Random(kFieldHeight);
-        } else {
-          p.Life -= 1;
-          p.X -= 1;
-          p.Y += 4;
-        }
-      }
+      UpdateDrops(10, kRainLife, [](TKivgWeatherParticle& p) {
+        p.X -= 1;
+        p.Y += 4;
+      });
       break;
     case wtSnow:
-      for (int32_t n = 1; n <= kDropParticles; ++n) {
-        TKivgWeatherParticle& p = Particle(n);
-        if (p.Life == 0) {
-          if (Random(20) != 0) continue;
-          p.Life = kSnowLife;
-          p.X = Random(kFieldWidth);
-          p.Y = Random(kFieldHeight);
-        } else {
-          p.Life -= 1;
-          p.X -= Random(2);
-          p.Y += Random(2) + 2;
-        }
-      }
+      UpdateDrops(20, kSnowLife, [](TKivgWeatherParticle& p) {
+        p.X -= Random(2);
+        p.Y += Random(2) + 2;
+      });
       break;
     case wtSandstorm:
       for (int32_t n = kFirstGrain; n <= kParticleCount; ++n) {

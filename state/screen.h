@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "database/field_table.h"
 #include "media/board.h"
@@ -154,6 +155,10 @@ class TKivgScreen : public TRecord<TKivgScreen, TCatalogBaseItem> {
  private:
   void UpdateAnimation();
   void UpdateParticles();
+  // Rain and snow: a dead drop is born again with a chance of 1 in `odds` and lives `life`
+  // frames; a living one ages and `fall`s.
+  void UpdateDrops(int32_t odds, int32_t life,
+                   const std::function<void(TKivgWeatherParticle&)>& fall);
   void DrawDrops(TVellumBoard& board, int32_t count, int32_t maxLife, int32_t perLife,
                  const TRect& image);
   void DrawFog(TVellumBoard& board);
