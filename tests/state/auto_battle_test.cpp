@@ -42,8 +42,8 @@ TEST_F(AutoBattleTest, HeroWithoutSkillsAttacksTheEnemyRatedBest) {
   Enemy(0).Hp = 0;
   Enemy(2).Hp = 50;  // the attack would finish it
   TScriptedRandom random({0, 0});
-  Hero(0).ChooseAction();
-  const TKivgUnitActItem& action = *Hero(0).Action;
+  Member(0).ChooseAction();
+  const TKivgUnitActItem& action = *Member(0).Action;
   EXPECT_EQ(action.Kind, akBasic);
   EXPECT_EQ(action.Basic, baAttack);
   EXPECT_EQ(action.Target, atOneEnemy);
@@ -54,7 +54,7 @@ TEST_F(AutoBattleTest, HeroWithoutSkillsAttacksTheEnemyRatedBest) {
 TEST_F(AutoBattleTest, SkillRatedAsWellAsTheAttackLosesToIt) {
   SetUpEnemies(1);
   AddSkill(1, ssOneEnemy, 75);
-  Hero(0).LearnSkill(1);
+  Member(0).LearnSkill(1);
   // Attack: (0.5 × 1.5 + 0.5) × 1.5 = 1.875; skill: 0.75 × 1.5 + 0.5 = 1.625 plus its draw.
   struct Case {
     int32_t skillDraw;
@@ -62,26 +62,26 @@ TEST_F(AutoBattleTest, SkillRatedAsWellAsTheAttackLosesToIt) {
   };
   for (const Case& c : {Case{25, akBasic}, Case{26, akSkill}}) {
     TScriptedRandom random({c.skillDraw, 0});
-    Hero(0).ChooseAction();
-    EXPECT_EQ(Hero(0).Action->Kind, c.kind) << c.skillDraw;
-    EXPECT_EQ(Hero(0).Action->Target, atOneEnemy) << c.skillDraw;
-    EXPECT_EQ(Hero(0).Action->TargetIndex, 0) << c.skillDraw;
+    Member(0).ChooseAction();
+    EXPECT_EQ(Member(0).Action->Kind, c.kind) << c.skillDraw;
+    EXPECT_EQ(Member(0).Action->Target, atOneEnemy) << c.skillDraw;
+    EXPECT_EQ(Member(0).Action->TargetIndex, 0) << c.skillDraw;
   }
-  EXPECT_EQ(Hero(0).Action->ActionId, 1);
+  EXPECT_EQ(Member(0).Action->ActionId, 1);
 }
 
 TEST_F(AutoBattleTest, KillingAttackRatesTwoAndAQuarterAndMoreOnTheFirstLivingEnemy) {
   SetUpEnemies(3, 40);
   {
     TScriptedRandom random({0, 0, 37});
-    EXPECT_DOUBLE_EQ(RateAttackOn(Hero(0), Enemy(0)), 4.125);
-    EXPECT_DOUBLE_EQ(RateAttackOn(Hero(0), Enemy(1)), 2.25);
-    EXPECT_DOUBLE_EQ(RateAttackOn(Hero(0), Enemy(2)), 2.25 + 0.37);
+    EXPECT_DOUBLE_EQ(RateAttackOn(Member(0), Enemy(0)), 4.125);
+    EXPECT_DOUBLE_EQ(RateAttackOn(Member(0), Enemy(1)), 2.25);
+    EXPECT_DOUBLE_EQ(RateAttackOn(Member(0), Enemy(2)), 2.25 + 0.37);
   }
   Enemy(0).Hp = 0;
   TScriptedRandom random({0});
-  EXPECT_EQ(RateAttackOn(Hero(0), Enemy(0)), 0);
-  EXPECT_DOUBLE_EQ(RateAttackOn(Hero(0), Enemy(1)), 4.125);
+  EXPECT_EQ(RateAttackOn(Member(0), Enemy(0)), 0);
+  EXPECT_DOUBLE_EQ(RateAttackOn(Member(0), Enemy(1)), 4.125);
   EXPECT_EQ(random.Left(), 0u);
 }
 
@@ -92,21 +92,21 @@ TEST_F(AutoBattleTest, HealingSkillsRateTheShareRestoredAndRevivalOnePlusPower) 
   revive.SetConditionCount(1);
   revive.ConditionFlags[0] = 1;
   DbMonster->Get(1).Defense = 120;  // the attack takes 12 HP
-  Hero(1).Hp = 0;
-  EXPECT_DOUBLE_EQ(RateSkillOn(Hero(0), 2, Hero(1)), 1.25);
-  EXPECT_EQ(RateSkillOn(Hero(0), 1, Hero(1)), 0) << "a heal does nothing for the dead";
-  Hero(0).Hp = 80;
-  EXPECT_DOUBLE_EQ(RateSkillOn(Hero(0), 1, Hero(0)), 0.2) << "only the 20 HP missing count";
+  Member(1).Hp = 0;
+  EXPECT_DOUBLE_EQ(RateSkillOn(Member(0), 2, Member(1)), 1.25);
+  EXPECT_EQ(RateSkillOn(Member(0), 1, Member(1)), 0) << "a heal does nothing for the dead";
+  Member(0).Hp = 80;
+  EXPECT_DOUBLE_EQ(RateSkillOn(Member(0), 1, Member(0)), 0.2) << "only the 20 HP missing count";
 
   // The revival is the best use of the turn, on the dead hero's slot.
-  Hero(0).LearnSkill(1);
-  Hero(0).LearnSkill(2);
+  Member(0).LearnSkill(1);
+  Member(0).LearnSkill(2);
   TScriptedRandom random({0, 0, 0});
-  Hero(0).ChooseAction();
-  EXPECT_EQ(Hero(0).Action->Kind, akSkill);
-  EXPECT_EQ(Hero(0).Action->ActionId, 2);
-  EXPECT_EQ(Hero(0).Action->Target, atOneHero);
-  EXPECT_EQ(Hero(0).Action->TargetIndex, 1);
+  Member(0).ChooseAction();
+  EXPECT_EQ(Member(0).Action->Kind, akSkill);
+  EXPECT_EQ(Member(0).Action->ActionId, 2);
+  EXPECT_EQ(Member(0).Action->Target, atOneHero);
+  EXPECT_EQ(Member(0).Action->TargetIndex, 1);
 }
 
 TEST_F(AutoBattleTest, SkillCostCountsAgainstItsRating) {
@@ -115,8 +115,8 @@ TEST_F(AutoBattleTest, SkillCostCountsAgainstItsRating) {
   TKivSkillItem& blast = AddSkill(1, ssOneEnemy, 60);
   blast.SpCost = 20;
   // 0.6 less 20 / 40 × 0.25 on the second enemy; on the first also × 1.5 + 0.5.
-  EXPECT_DOUBLE_EQ(RateSkillOn(Hero(0), 1, Enemy(1)), 0.475);
-  EXPECT_DOUBLE_EQ(RateSkillOn(Hero(0), 1, Enemy(0)), 0.475 * 1.5 + 0.5);
+  EXPECT_DOUBLE_EQ(RateSkillOn(Member(0), 1, Enemy(1)), 0.475);
+  EXPECT_DOUBLE_EQ(RateSkillOn(Member(0), 1, Enemy(0)), 0.475 * 1.5 + 0.5);
 }
 
 TEST_F(AutoBattleTest, SkillTargetIsTheOneFoundWhileRating) {
@@ -126,12 +126,12 @@ TEST_F(AutoBattleTest, SkillTargetIsTheOneFoundWhileRating) {
   AddSkill(1, ssOneEnemy, 90);
   Enemy(0).Hp = 0;
   Enemy(2).Hp = 90;  // the skill would finish it
-  Hero(0).LearnSkill(1);
+  Member(0).LearnSkill(1);
   TScriptedRandom random({0, 0, 0});
-  Hero(0).ChooseAction();
-  EXPECT_EQ(Hero(0).Action->Kind, akSkill);
-  EXPECT_EQ(Hero(0).Action->Target, atOneEnemy);
-  EXPECT_EQ(Hero(0).Action->TargetIndex, 2);
+  Member(0).ChooseAction();
+  EXPECT_EQ(Member(0).Action->Kind, akSkill);
+  EXPECT_EQ(Member(0).Action->Target, atOneEnemy);
+  EXPECT_EQ(Member(0).Action->TargetIndex, 2);
   EXPECT_EQ(random.Ranges(), (std::deque<int32_t>{100, 100, 100}))
       << "the skill's draw and one per living enemy for the attack, none for the target";
 }
@@ -139,10 +139,10 @@ TEST_F(AutoBattleTest, SkillTargetIsTheOneFoundWhileRating) {
 TEST_F(AutoBattleTest, HeroThatCannotActChoosesNothingAndUnusableSkillsRateZero) {
   SetUpEnemies(1);
   AddSkill(1, ssOneEnemy, 90).SpCost = 5;
-  EXPECT_EQ(RateSkill(Hero(0), 1), 0) << "no SP to pay";
-  Hero(0).AddCondition(kDeathCondition);
-  Hero(0).ChooseAction();
-  EXPECT_EQ(Hero(0).Action->Kind, akNone);
+  EXPECT_EQ(RateSkill(Member(0), 1), 0) << "no SP to pay";
+  Member(0).AddCondition(kDeathCondition);
+  Member(0).ChooseAction();
+  EXPECT_EQ(Member(0).Action->Kind, akNone);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// A battle in memory for the battler tests: a database in its reset state, the system
-// state, the screen, the heroes, the party and the troop, with the battle scene's values
-// (formation, backdrop mode, terrain, first strike) held by a fake scene link.
+// A battle in memory for the enemy and auto battle tests: the battler tests' small game
+// with the screen and the troop besides, the system's sounds recorded, and the battle
+// scene's values (formation, backdrop mode, terrain, first strike) held by a fake scene
+// link.
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,18 @@
 #include "state/screen.h"
 #include "state/system.h"
 #include "tests/media/graphics_fixtures.h"
+#include "tests/state/battle_fixture.h"
 #include "tools/gamekit/game_folder.h"
 
 namespace tessel::test {
 
 // The battle scene's values, as a test sets them.
-class TBattleLink : public TKivgSceneLink {
+class TBattleLink : public TBattleScenes {
  public:
-  int32_t Formation() const override { return formation; }
-  void SetFormation(int32_t value) override { formation = value; }
   int32_t BackdropMode() const override { return backdropMode; }
   int32_t TerrainId() const override { return terrain; }
   bool FirstStrike() const override { return firstStrike; }
 
-  int32_t formation = 0;
   int32_t backdropMode = 0;
   int32_t terrain = 0;
   bool firstStrike = false;
@@ -46,13 +45,17 @@ class TSoundLog : public TKivgAudio {
   std::vector<std::string> sounds;
 };
 
-class BattleWorld : public testing::Test {
+class BattleWorld : public BattleGameTest {
  protected:
   BattleWorld() {
     GameScreen = &screen_;
-    system_.SceneCode = scnBattle;
+    system_.Audio = &audio_;
+    EnterScene(scnBattle);
   }
-  ~BattleWorld() override { GameScreen = nullptr; }
+  ~BattleWorld() override {
+    system_.Audio = nullptr;
+    GameScreen = nullptr;
+  }
 
   // Monster `id` with the given maxima and every other parameter 10; no actions.
   static TKivMonsterItem& AddMonster(int32_t id, int32_t maxHp = 100, int32_t maxSp = 10) {
@@ -87,16 +90,16 @@ class BattleWorld : public testing::Test {
     while (party_.MemberCount > 0) party_.RemoveMember(party_.MemberIdAt(0));
     for (int32_t id = 1; id <= size; ++id) party_.AddMember(id);
   }
-  TKivgPlayerItem& Hero(int32_t slot) { return *party_.MemberAt(slot); }
+  // A picture of one colour in folder "Monster".
+  void AddMonsterPicture(const std::string& name, int32_t width, int32_t height) const {
+    dir_.Write("Monster/" + name + ".png",
+               PngBytes(MakePicture(width, height, [](int, int) { return 5; })));
+  }
+  TKivgPlayerItem& Member(int32_t slot) { return *party_.MemberAt(slot); }
   TKivgMonsterItem& Enemy(int32_t index) { return enemies_.GetAt(index); }
 
-  TestGame game_;
-  TKivDataBase database_;
   TSoundLog audio_;
-  TKivgSystem system_{&audio_};
   TKivgScreen screen_;
-  TKivgPlayer heroes_;
-  TKivgPartyInfo party_;
   TKivgMonster enemies_;
   TBattleLink link_;
   TKivgSceneLinkGuard linkGuard_{link_};

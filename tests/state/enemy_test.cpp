@@ -100,7 +100,7 @@ TEST_F(EnemyTest, NegativeRatingsNeverWeigh) {
 TEST_F(EnemyTest, ChargedEnemyAttacksALivingHeroWhateverItsActions) {
   AddAction(AddMonster(1), baDefend, 50);
   MakeParty(3);
-  Hero(0).Hp = 0;
+  Member(0).Hp = 0;
   TKivgMonsterItem& enemy = SetUpEnemies();
   enemy.Charged = 1;
   TScriptedRandom random({0, 2});
@@ -115,8 +115,8 @@ TEST_F(EnemyTest, ChargedEnemyAttacksALivingHeroWhateverItsActions) {
 TEST_F(EnemyTest, AttackWithNoHeroAliveIsNoAction) {
   AddAction(AddMonster(1), baAttack, 50);
   MakeParty(2);
-  Hero(0).Hp = 0;
-  Hero(1).Hp = 0;
+  Member(0).Hp = 0;
+  Member(1).Hp = 0;
   TKivgMonsterItem& enemy = SetUpEnemies();
   for (uint8_t charged : {0, 1}) {
     enemy.Charged = charged;
@@ -193,9 +193,9 @@ TEST_F(EnemyTest, ImpossibleSurroundAndPincerBecomeOtherFormations) {
     MakeParty(c.partySize);
     DbBattle->AutoPlacement = c.autoPlacement;
     SetTroop({1, 1}).Members.ItemAt(1)->Hidden = c.secondHidden;
-    link_.formation = c.formation;
+    link_.BattleFormation = c.formation;
     enemies_.SetupTroop(1);
-    EXPECT_EQ(link_.formation, c.expected) << c.formation << " " << c.partySize;
+    EXPECT_EQ(link_.BattleFormation, c.expected) << c.formation << " " << c.partySize;
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(EnemyTest, StartGaugesFollowTheFormation) {
                         Case{2, false, kGaugeFull}, Case{3, false, 0}, Case{4, false, kGaugeFull},
                         Case{4, true, kGaugeFull}}) {
     SetTroop({1, 1, 1}).Members.ItemAt(2)->Hidden = 1;
-    link_.formation = c.formation;
+    link_.BattleFormation = c.formation;
     link_.firstStrike = c.firstStrike;
     enemies_.SetupTroop(1);
     EXPECT_EQ(Enemy(0).Gauge, c.gauge) << c.formation << " " << c.firstStrike;
@@ -222,7 +222,7 @@ TEST_F(EnemyTest, StartGaugesFollowTheFormation) {
 }
 
 TEST_F(EnemyTest, MembersStandAtTheirPlaceMirroredFromBehindAndWithinTheScreen) {
-  game_.Put("Monster", "box", test::MakePicture(30, 40, [](int, int) { return 5; }));
+  AddMonsterPicture("box", 30, 40);
   AddMonster(1).PictureName = "box";
   MakeParty(1);
   struct Case {
@@ -236,7 +236,7 @@ TEST_F(EnemyTest, MembersStandAtTheirPlaceMirroredFromBehindAndWithinTheScreen) 
     TKivMonGroupMonsterItem& member = *SetTroop({1}).Members.ItemAt(0);
     member.X = c.x;
     member.Y = c.y;
-    link_.formation = c.formation;
+    link_.BattleFormation = c.formation;
     enemies_.SetupTroop(1);
     EXPECT_EQ(Enemy(0).X, c.expectedX) << c.formation << " " << c.y;
     EXPECT_EQ(Enemy(0).Y, c.expectedY) << c.formation << " " << c.y;
@@ -249,16 +249,16 @@ TEST_F(EnemyTest, EnemiesFaceTheParty) {
   SetUpEnemies(2);
   Enemy(0).X = 100;
   Enemy(1).X = 250;
-  Hero(0).X = 200;
-  link_.formation = 0;
+  Member(0).X = 200;
+  link_.BattleFormation = 0;
   enemies_.UpdateFacing();
   EXPECT_EQ(Enemy(0).Facing, 0);
   EXPECT_EQ(Enemy(1).Facing, 1);
-  link_.formation = 2;
+  link_.BattleFormation = 2;
   enemies_.UpdateFacing();
   EXPECT_EQ(Enemy(0).Facing, 0);
   EXPECT_EQ(Enemy(1).Facing, 1);
-  link_.formation = 4;
+  link_.BattleFormation = 4;
   enemies_.UpdateFacing();
   EXPECT_EQ(Enemy(0).Facing, 1);
   EXPECT_EQ(Enemy(1).Facing, 0);
@@ -291,7 +291,7 @@ TEST_F(EnemyTest, TransformKeepsTheLargerSpAndCutsHp) {
 }
 
 TEST_F(EnemyTest, EscapingEnemyDrawsLargerAndFainterAndSortsLast) {
-  game_.Put("Monster", "box", test::MakePicture(30, 40, [](int, int) { return 5; }));
+  AddMonsterPicture("box", 30, 40);
   AddMonster(1).PictureName = "box";
   MakeParty(1);
   TKivgMonsterItem& enemy = SetUpEnemies();
@@ -353,7 +353,7 @@ TEST_F(EnemyTest, BattlerAnswersComeFromTheMonster) {
   EXPECT_EQ(enemy.DropItem(), 3);
   EXPECT_EQ(enemy.DropChance(), 25);
   EXPECT_TRUE(enemy.IsSameKind(enemy));
-  EXPECT_FALSE(enemy.IsSameKind(Hero(0)));
+  EXPECT_FALSE(enemy.IsSameKind(Member(0)));
 
   struct Case {
     uint8_t canCritical;
@@ -371,7 +371,7 @@ TEST_F(EnemyTest, BattlerAnswersComeFromTheMonster) {
 }
 
 TEST_F(EnemyTest, AttackWithoutAnimationSoundsOnceAndLastsTwentyFrames) {
-  game_.PutFile("Sound/hit.wav", "RIFF");
+  AddResource("Sound", "hit.wav");
   DbSystem->EnemyAttackSound.FileName = "hit";
   AddMonster(1);
   MakeParty(1);
