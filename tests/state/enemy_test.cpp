@@ -321,6 +321,40 @@ TEST_F(EnemyTest, EscapingEnemyDrawsLargerAndFainterAndSortsLast) {
   EXPECT_EQ(enemy.DrawOrderKey(), 120);
 }
 
+TEST_F(EnemyTest, BlinkingHidesTheEnemyAndADeadOneShowsOnlyWhileFading) {
+  AddMonsterPicture("box", 30, 40);
+  AddMonster(1).PictureName = "box";
+  MakeParty(1);
+  TKivgMonsterItem& enemy = SetUpEnemies();
+  enemy.X = 100;
+  enemy.Y = 100;
+  TVellumBoard board;
+  const auto drawn = [&] {
+    test::FillUntouched(board, 320, 240);
+    enemy.DrawBattler(board);
+    return board.ScanLine(100)[100] != test::kUntouched;
+  };
+  struct Case {
+    int32_t blink;
+    bool shown;
+  };
+  for (const Case& c : {Case{0, true}, Case{4, true}, Case{5, false}, Case{9, false},
+                        Case{14, true}, Case{17, false}}) {
+    enemy.SetBlink(c.blink);
+    EXPECT_EQ(drawn(), c.shown) << c.blink;
+  }
+  enemy.SetBlink(0);
+  enemy.Hp = 0;
+  EXPECT_FALSE(drawn());
+  enemy.StartDeathFade();
+  EXPECT_TRUE(drawn());
+  EXPECT_TRUE(enemy.IsVisible());
+  for (int32_t frame = 0; frame < TKivgMonsterItem::kDeathFadeFrames; ++frame)
+    enemy.UpdateBattleFrame();
+  EXPECT_FALSE(drawn());
+  EXPECT_FALSE(enemy.IsVisible());
+}
+
 TEST_F(EnemyTest, TroopFiguresAndLookups) {
   EXPECT_EQ(enemies_.AverageAgility(), 1) << "no enemies";
   AddMonster(1).Agility = 10;
