@@ -59,15 +59,6 @@ constexpr int32_t kLowestFoot = 230;
 // offsets added to it cannot overflow.
 constexpr int32_t kFarOffScreen = 1 << 16;
 
-// The formations of a battle.
-enum TFormation : int32_t {
-  fmNormal = 0,
-  fmInitiative = 1,
-  fmBackAttack = 2,
-  fmSurround = 3,
-  fmPincer = 4,
-};
-
 // Condition types of monster actions.
 enum TActionCondition : uint8_t {
   acAlways = 0,
