@@ -355,6 +355,34 @@ TEST_F(EnemyTest, BlinkingHidesTheEnemyAndADeadOneShowsOnlyWhileFading) {
   EXPECT_FALSE(enemy.IsVisible());
 }
 
+TEST_F(EnemyTest, AnimationOnAnEnemySitsAtItsTopMiddleOrBottom) {
+  dir_.Write("Battle/cells.png",
+             test::PngBytes(test::MakePicture(96, 96, [](int, int) { return 7; })));
+  AddMonsterPicture("box", 30, 40);
+  AddMonster(1).PictureName = "box";
+  MakeParty(1);
+  TKivgMonsterItem& enemy = SetUpEnemies();
+  enemy.X = 100;
+  enemy.Y = 120;
+  TKivAnimationItem& animation = DbAnimation->Get(1);
+  animation.PictureName = "cells";
+  animation.Frames.ItemAt(0)->Cells.Append();
+  TKivAnimationGraphic graphic;
+  graphic.SetAnimation(&animation, 0, false);
+  TVellumBoard board;
+  struct Case {
+    uint8_t position;
+    int32_t centreY;
+  };
+  for (const Case& c : {Case{0, 100}, Case{1, 120}, Case{2, 140}}) {
+    animation.Position = c.position;
+    test::FillUntouched(board, 320, 240);
+    enemy.DrawAnimationAt(board, graphic, 1, 0);
+    EXPECT_EQ(BoardIndex(board, 100, c.centreY - 48), 7) << int(c.position);
+    EXPECT_EQ(board.ScanLine(c.centreY - 49)[100], test::kUntouched) << int(c.position);
+  }
+}
+
 TEST_F(EnemyTest, TroopFiguresAndLookups) {
   EXPECT_EQ(enemies_.AverageAgility(), 1) << "no enemies";
   AddMonster(1).Agility = 10;
