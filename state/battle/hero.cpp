@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "state/party_info.h"
 #include "state/scene_link.h"
+#include "state/screen.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -32,6 +33,9 @@ constexpr int32_t kMaxBlockId = 0xFFFF;
 constexpr const char* kAssertUnit = "GS_Player";
 constexpr int kCanEquipLine = 1878;
 constexpr int kSetEquipmentLine = 1925;
+// The red screen flash of a step that hurts.
+constexpr int32_t kHurtFlashRed = 31, kHurtFlashGreen = 10, kHurtFlashBlue = 10;
+constexpr int32_t kHurtFlashStrength = 20, kHurtFlashFrames = 6;
 // Step effects: HP or SP taken away or restored.
 constexpr int32_t kStepTakes = 0;
 constexpr int32_t kStepRestores = 1;
@@ -144,7 +148,7 @@ void TKivgPlayerItem::Clear() {
 
   // A hero the database no longer has (a save from an older database) keeps the plain
   // reset; asking it for its database values raises the hero message.
-  const TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
+  TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
   if (!hero) return;
   Level = HeldLevel(hero->InitialLevel);
   Exp = ExpForLevel(Level);
@@ -159,12 +163,13 @@ void TKivgPlayerItem::Clear() {
     if (learning.Level <= Level) LearnSkill(learning.SkillId);
   }
 
-  std::array<uint16_t, kEquipmentSlots> initial = hero->InitialEquipment;
+  std::array<uint16_t, kEquipmentSlots>& initial = hero->InitialEquipment;
   auto twoHanded = [](int32_t id) {
     const TKivItemItem* item = DbItem ? DbItem->Find(id) : nullptr;
     return item && item->IsTwoHanded();
   };
-  // A second-hand item beside a two-handed one is dropped, in memory only.
+  // A second-hand item beside a two-handed one is dropped from the database's start
+  // equipment, in memory only (the file keeps it).
   if (initial[esWeapon] != 0 && initial[esShield] != 0 &&
       (twoHanded(initial[esWeapon]) || twoHanded(initial[esShield])))
     initial[esShield] = 0;
@@ -724,21 +729,36 @@ void TKivgPlayerItem::SetEquipmentRaw(int32_t slot, int32_t itemId) {
     Equipment[slot == esWeapon ? esShield : esWeapon] = 0;
 }
 
+// Calls `f` with the id of each kind of item in the party's items that the hero may wear in
+// slot type `slotType`, in stock order, until `f` returns false.
+template <class F>
+static void ForEachEquippable(const TKivgPlayerItem& hero, int32_t slotType, F f) {
+  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem) return;
+  if (slotType == esShield && hero.TwoWeapons) slotType = esWeapon;
+  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
+    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
+    if (item && item->Type == SlotItemType(slotType) && hero.MayUse(*item) && !f(item->Id)) return;
+  }
+}
+
 int32_t TKivgPlayerItem::EquippableCount(int32_t slotType) const {
-  int32_t count = 1;
-  while (EquippableItem(slotType, count - 1) != 0) ++count;
+  int32_t count = 1;  // the empty choice
+  ForEachEquippable(*this, slotType, [&](int32_t) { return ++count > 0; });
   return count;
 }
 
 int32_t TKivgPlayerItem::EquippableItem(int32_t slotType, int32_t n) const {
-  if (slotType < esWeapon || slotType > esAccessory || !GamePartyInfo || !DbItem || n < 0) return 0;
-  if (slotType == esShield && TwoWeapons) slotType = esWeapon;
-  for (int32_t i = 0; i < GamePartyInfo->ItemKindCount; ++i) {
-    const TKivItemItem* item = DbItem->Find(GamePartyInfo->ItemIdAt(i));
-    if (!item || item->Type != SlotItemType(slotType) || !MayUse(*item)) continue;
-    if (n-- == 0) return item->Id;
-  }
-  return 0;
+  int32_t found = 0;
+  if (n < 0) return found;
+  ForEachEquippable(*this, slotType, [&](int32_t id) {
+    if (n > 0) {
+      --n;
+      return true;
+    }
+    found = id;
+    return false;
+  });
+  return found;
 }
 
 // --- The weapon in the hand in use
@@ -929,8 +949,8 @@ int32_t TKivgPlayerItem::BattleItemCount(int32_t index) const {
 
 // --- Walking
 
-bool TKivgPlayerItem::ApplyConditionStepEffects() {
-  if (!GamePartyInfo || !DbStatus) return false;
+void TKivgPlayerItem::ApplyConditionStepEffects() {
+  if (!GamePartyInfo || !DbStatus) return;
   const int32_t steps = GamePartyInfo->StepCount;
   bool hurt = false;
   const int32_t count =
@@ -955,7 +975,9 @@ bool TKivgPlayerItem::ApplyConditionStepEffects() {
       }
     }
   }
-  return hurt;
+  if (hurt && GameScreen)
+    GameScreen->Flash(kHurtFlashRed, kHurtFlashGreen, kHurtFlashBlue, kHurtFlashStrength,
+                      kHurtFlashFrames, TKivgScreen::fmOnce);
 }
 
 // --- The catalog

@@ -138,7 +138,6 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   int32_t GetExp() const { return Exp; }
   // Experience needed for `level` on the class or hero's curve; 0 below 2, at most ten
   // million.
-  int64_t ExpForLevelWide(int32_t level) const;
   int32_t ExpForLevel(int32_t level) const;
   int32_t ExpForNextLevel() const;
   // The highest level up to the hero's final level whose need is reachable; at least 1.
@@ -169,6 +168,8 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   bool HasSkill(int32_t skillId) const;
 
   // --- Equipment
+  // The hero's flag on the item, or its class's while equipment goes by class.
+  bool MayUse(const TKivItemItem& item) const;
   // Item id of a slot; 0 outside 0 .. 4.
   int32_t EquipmentAt(int32_t slot) const;
   // The hero may wear the item in the slot. A slot outside 0 .. 4 is an assertion
@@ -221,10 +222,9 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   int32_t BattleItemKinds() const { return static_cast<int32_t>(BattleItems.size()); }
 
   // --- Walking
-  // One step of the party: the held conditions' HP and SP step effects. True when a
-  // condition took HP or SP away: the caller flashes the screen red (31, 10, 10),
-  // strength 20, 6 frames, once.
-  bool ApplyConditionStepEffects();
+  // One step of the party: the held conditions' HP and SP step effects; the screen
+  // flashes red once when they take HP or SP away.
+  void ApplyConditionStepEffects();
 
   std::string OwnName;
   std::string OwnTitle;
@@ -260,13 +260,14 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   std::vector<TKivgBattleItem> BattleItems;
 
  private:
+  // ExpForLevel as a 64-bit value, for the differences RaiseLevel and LowerLevel take.
+  int64_t ExpForLevelWide(int32_t level) const;
   // The item record of a slot's item, or nullptr for an empty slot; raises for an item
   // the database does not hold.
   const TKivItemItem* ItemIn(int32_t slot) const;
   // The weapon in the hand in use, or nullptr.
   const TKivItemItem* HandWeapon() const;
-  // The hero's (or class's) flag on the item.
-  bool MayUse(const TKivItemItem& item) const;
+
   // Puts `itemId` into the slot from the party's items, the old piece back to them, and
   // moves the worn conditions; no checks.
   void SwapEquipment(int32_t slot, int32_t itemId);

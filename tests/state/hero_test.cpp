@@ -11,7 +11,9 @@
 
 #include "database/database.h"
 #include "platform/exception.h"
+#include "state/map/party_heroes.h"
 #include "state/party_info.h"
+#include "state/screen.h"
 #include "tests/state/battle_fixture.h"
 #include "tools/gamekit/game_folder.h"
 
@@ -91,6 +93,7 @@ TEST_F(Heroes, ClearTakesLevelSkillsAndEquipmentFromTheDatabase) {
   EXPECT_EQ(hero.Sp, 12 + 2 * 3);
   EXPECT_EQ(SkillsOf(hero), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(hero.Equipment, (std::array<uint16_t, 5>{1, 0, 3, 0, 0}));
+  EXPECT_EQ(record.InitialEquipment[esShield], 0);  // dropped beside the two-handed axe
   EXPECT_EQ(hero.TwoWeapons, 1);
   EXPECT_EQ(hero.GetName(), "Hero");
   EXPECT_EQ(hero.ClassId, -1);
@@ -518,6 +521,11 @@ TEST_F(Heroes, BattleItemsMergeInIdOrderCappedAt99) {
 }
 
 TEST_F(Heroes, StepEffectsTakeAndRestoreByTheStepCounter) {
+  TKivgScreen screen;
+  GameScreen = &screen;
+  struct TForget {
+    ~TForget() { GameScreen = nullptr; }
+  } forget;
   TKivStatusItem& poison = DbStatus->Get(2);
   poison.HpStepInterval = 2;
   poison.HpPerStep = 5;
@@ -529,11 +537,41 @@ TEST_F(Heroes, StepEffectsTakeAndRestoreByTheStepCounter) {
   hero.AddCondition(2);
   hero.Sp = 0;
   party_.StepCount = 3;
-  EXPECT_FALSE(hero.ApplyConditionStepEffects());
+  ApplyConditionStepEffects();  // the party character's call for every member
   EXPECT_EQ(hero.Sp, 4);
+  EXPECT_EQ(hero.Hp, 60);
+  EXPECT_EQ(screen.GetFlashStrength(), 0);
   party_.StepCount = 4;
-  EXPECT_TRUE(hero.ApplyConditionStepEffects());
+  ApplyConditionStepEffects();
   EXPECT_EQ(hero.Hp, 55);
+  EXPECT_EQ(screen.GetFlashStrength(), 20);
+  EXPECT_EQ(screen.FlashRed, 31);
+}
+
+TEST_F(Heroes, FloorsHurtTheUnprotectedAndTheLeaderLendsItsGraphic) {
+  DbPlayer->FindOrAdd(2);
+  heroes_.Reset();
+  party_.AddMember(2);
+  TKivItemItem& boots = AddItem(1, itArmorLast);
+  boots.NoTerrainDamage = 1;
+  Hero(2).SetEquipmentRaw(esAccessory, 1);
+  EXPECT_TRUE(ApplyFloorDamage(100));
+  EXPECT_EQ(Hero(1).Hp, 1);  // a floor never kills
+  EXPECT_EQ(Hero(2).Hp, Hero(2).GetMaxHp());
+  EXPECT_FALSE(ApplyFloorDamage(INT32_MIN));
+  EXPECT_EQ(Hero(1).Hp, Hero(1).GetMaxHp());
+
+  std::string name;
+  int32_t index = -1, transparency = -1;
+  Hero(1).SetCharSet("Walker", 5, true);
+  ASSERT_TRUE(LeaderGraphic(name, index, transparency));
+  EXPECT_EQ(name, "Walker");
+  EXPECT_EQ(index, 5);
+  EXPECT_EQ(transparency, 3);
+  party_.RemoveMember(1);
+  party_.RemoveMember(2);
+  ASSERT_TRUE(LeaderGraphic(name, index, transparency));
+  EXPECT_EQ(name, "");
 }
 
 TEST_F(Heroes, CatalogHasEveryDatabaseHero) {
@@ -583,6 +621,29 @@ TEST_F(Heroes, PartyFiguresReadTheMembers) {
   hero.SetEquipmentRaw(esShield, 1);
   EXPECT_EQ(party_.EquippedCount(1), 1);
   EXPECT_TRUE(party_.HasItem(1));
+}
+
+TEST_F(Heroes, MenuItemsNeedAMemberWhoMayUseThemAndCanAct) {
+  EnterScene(scnMenu);
+  TKivSkillItem& cure = AddSkill(1);
+  cure.Scope = ssOneAlly;
+  cure.AffectHp = 1;
+  TKivItemItem& scroll = AddItem(1, itSpecial);
+  scroll.SkillId = 1;
+  EXPECT_TRUE(party_.CanUseItem(1));
+  EXPECT_TRUE(Hero().CanUseItem(1));
+
+  scroll.HeroFlagCount = 1;
+  scroll.HeroFlags = {0};
+  EXPECT_FALSE(party_.CanUseItem(1));
+  EXPECT_FALSE(Hero().CanUseItem(1));
+  AddItem(2, itMedicine).HeroFlagCount = 1;  // medicine ignores the flags
+  DbItem->Get(2).HeroFlags = {0};
+  EXPECT_TRUE(Hero().CanUseItem(2));
+
+  scroll.HeroFlags = {1};
+  Hero().AddCondition(kDeathCondition);  // cannot act
+  EXPECT_FALSE(party_.CanUseItem(1));
 }
 
 }  // namespace
