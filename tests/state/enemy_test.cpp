@@ -21,6 +21,23 @@ class EnemyTest : public test::BattleWorld {
     enemies_.SetupTroop(1);
     return Enemy(0);
   }
+  // One enemy with a 30 x 40 picture of index 5, standing at (100, 100).
+  TKivgMonsterItem& SetUpPicturedEnemy() {
+    AddMonsterPicture("box", 30, 40);
+    AddMonster(1).PictureName = "box";
+    MakeParty(1);
+    TKivgMonsterItem& enemy = SetUpEnemies();
+    enemy.X = 100;
+    enemy.Y = 100;
+    return enemy;
+  }
+  // The enemy drawn alone onto board_.
+  void Draw(TKivgMonsterItem& enemy) {
+    test::FillUntouched(board_, 320, 240);
+    enemy.DrawBattler(board_);
+  }
+
+  TVellumBoard board_;
 };
 
 TEST_F(EnemyTest, BestActionsWeighTenAndFiveAndOneNineBelowNothing) {
@@ -291,29 +308,19 @@ TEST_F(EnemyTest, TransformKeepsTheLargerSpAndCutsHp) {
 }
 
 TEST_F(EnemyTest, EscapingEnemyDrawsLargerAndFainterAndSortsLast) {
-  AddMonsterPicture("box", 30, 40);
-  AddMonster(1).PictureName = "box";
-  MakeParty(1);
-  TKivgMonsterItem& enemy = SetUpEnemies();
-  enemy.X = 100;
-  enemy.Y = 100;
-  TVellumBoard board;
-  const auto draw = [&] {
-    test::FillUntouched(board, 320, 240);
-    enemy.DrawBattler(board);
-  };
-  draw();
-  EXPECT_EQ(BoardIndex(board, 100, 100), 5);
-  EXPECT_EQ(board.ScanLine(100)[120], test::kUntouched);
+  TKivgMonsterItem& enemy = SetUpPicturedEnemy();
+  Draw(enemy);
+  EXPECT_EQ(BoardIndex(board_, 100, 100), 5);
+  EXPECT_EQ(board_.ScanLine(100)[120], test::kUntouched);
   EXPECT_EQ(enemy.DrawOrderKey(), 120);
 
   enemy.Present = 0;
   enemy.StartEscapeFade();
   EXPECT_EQ(enemy.DrawOrderKey(), 1120);
   for (int32_t frame = 0; frame < 10; ++frame) enemy.UpdateBattleFrame();
-  draw();
-  EXPECT_EQ(BoardIndex(board, 100, 100), -1) << "blended at half opacity";
-  EXPECT_NE(board.ScanLine(100)[120], test::kUntouched) << "one and a half times as wide";
+  Draw(enemy);
+  EXPECT_EQ(BoardIndex(board_, 100, 100), -1) << "blended at half opacity";
+  EXPECT_NE(board_.ScanLine(100)[120], test::kUntouched) << "one and a half times as wide";
   EXPECT_TRUE(enemy.IsVisible());
 
   for (int32_t frame = 0; frame < 10; ++frame) enemy.UpdateBattleFrame();
@@ -322,17 +329,10 @@ TEST_F(EnemyTest, EscapingEnemyDrawsLargerAndFainterAndSortsLast) {
 }
 
 TEST_F(EnemyTest, BlinkingHidesTheEnemyAndADeadOneShowsOnlyWhileFading) {
-  AddMonsterPicture("box", 30, 40);
-  AddMonster(1).PictureName = "box";
-  MakeParty(1);
-  TKivgMonsterItem& enemy = SetUpEnemies();
-  enemy.X = 100;
-  enemy.Y = 100;
-  TVellumBoard board;
+  TKivgMonsterItem& enemy = SetUpPicturedEnemy();
   const auto drawn = [&] {
-    test::FillUntouched(board, 320, 240);
-    enemy.DrawBattler(board);
-    return board.ScanLine(100)[100] != test::kUntouched;
+    Draw(enemy);
+    return board_.ScanLine(100)[100] != test::kUntouched;
   };
   struct Case {
     int32_t blink;
@@ -358,28 +358,22 @@ TEST_F(EnemyTest, BlinkingHidesTheEnemyAndADeadOneShowsOnlyWhileFading) {
 TEST_F(EnemyTest, AnimationOnAnEnemySitsAtItsTopMiddleOrBottom) {
   dir_.Write("Battle/cells.png",
              test::PngBytes(test::MakePicture(96, 96, [](int, int) { return 7; })));
-  AddMonsterPicture("box", 30, 40);
-  AddMonster(1).PictureName = "box";
-  MakeParty(1);
-  TKivgMonsterItem& enemy = SetUpEnemies();
-  enemy.X = 100;
-  enemy.Y = 120;
+  TKivgMonsterItem& enemy = SetUpPicturedEnemy();
   TKivAnimationItem& animation = DbAnimation->Get(1);
   animation.PictureName = "cells";
   animation.Frames.ItemAt(0)->Cells.Append();
   TKivAnimationGraphic graphic;
   graphic.SetAnimation(&animation, 0, false);
-  TVellumBoard board;
   struct Case {
     uint8_t position;
     int32_t centreY;
   };
-  for (const Case& c : {Case{0, 100}, Case{1, 120}, Case{2, 140}}) {
+  for (const Case& c : {Case{0, 80}, Case{1, 100}, Case{2, 120}}) {
     animation.Position = c.position;
-    test::FillUntouched(board, 320, 240);
-    enemy.DrawAnimationAt(board, graphic, 1, 0);
-    EXPECT_EQ(BoardIndex(board, 100, c.centreY - 48), 7) << int(c.position);
-    EXPECT_EQ(board.ScanLine(c.centreY - 49)[100], test::kUntouched) << int(c.position);
+    test::FillUntouched(board_, 320, 240);
+    enemy.DrawAnimationAt(board_, graphic, 1, 0);
+    EXPECT_EQ(BoardIndex(board_, 100, c.centreY - 48), 7) << int(c.position);
+    EXPECT_EQ(board_.ScanLine(c.centreY - 49)[100], test::kUntouched) << int(c.position);
   }
 }
 
