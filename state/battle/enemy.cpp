@@ -407,7 +407,10 @@ void TKivgMonsterItem::TakeAction(const TKivMonsterActItem& action) {
       chosen.TransformTo = action.TransformId;
       break;
     default:
-      break;
+      // A monster's action is a basic action, a skill or a transformation; any other kind
+      // from a damaged record would reach the battle as an item or a deferred choice.
+      chosen.Clear();
+      return;
   }
   if (action.SwitchOn) chosen.SwitchOnId = action.SwitchOnId;
   if (action.SwitchOff) chosen.SwitchOffId = action.SwitchOffId;

@@ -114,6 +114,16 @@ TEST_F(EnemyTest, NegativeRatingsNeverWeigh) {
   EXPECT_EQ(random.Ranges(), std::deque<int32_t>{10});
 }
 
+TEST_F(EnemyTest, ActionOfAKindNoMonsterHasIsNoAction) {
+  AddAction(AddMonster(1), baDefend, 50, akItem).SwitchOn = 1;
+  MakeParty(1);
+  TKivgMonsterItem& enemy = SetUpEnemies();
+  TScriptedRandom random({0});
+  enemy.ChooseAction();
+  EXPECT_EQ(enemy.Action->Kind, akNone);
+  EXPECT_EQ(enemy.Action->SwitchOnId, 0);
+}
+
 TEST_F(EnemyTest, ChargedEnemyAttacksALivingHeroWhateverItsActions) {
   AddAction(AddMonster(1), baDefend, 50);
   MakeParty(3);
