@@ -1,7 +1,6 @@
 #include "state/battle/auto_battle.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "database/condition.h"
 #include "database/database.h"
@@ -15,7 +14,6 @@ namespace {
 
 // A skill or attack that would finish its target counts half as much again.
 constexpr double kKillRating = 1.5;
-// The first living enemy draws the party's attention.
 constexpr double kFirstEnemyFactor = 1.5;
 constexpr double kFirstEnemyBonus = 0.5;
 // The attack's rating is raised against the skills'.
@@ -48,7 +46,7 @@ const TKivgUnitItem* FirstLivingEnemy() {
   return nullptr;
 }
 
-// A share of HP taken, with a kill counting as more and the first living enemy favoured.
+// The share of the target's HP taken, a kill counting as more.
 double OffensiveShare(int32_t effect, const TKivgUnitItem& target) {
   const int32_t taken = std::min(effect, target.Hp);
   double rating = static_cast<double>(taken) / target.Hp;
@@ -56,6 +54,7 @@ double OffensiveShare(int32_t effect, const TKivgUnitItem& target) {
   return rating;
 }
 
+// The first living enemy draws the party's attention.
 double FavourFirstEnemy(double rating, const TKivgUnitItem& target) {
   return &target == FirstLivingEnemy() ? rating * kFirstEnemyFactor + kFirstEnemyBonus : rating;
 }
