@@ -279,7 +279,11 @@ class TKivgUnitItem : public TCatalogItem {
   bool IsTurn(int32_t interval, int32_t first) const;
 
   // --- Display
+  // Draws a number into the popup in system text colour `color`; the caller sets the
+  // timer. The owner lowers the timer by 4 each battle frame.
   void SetPopupNumber(int32_t value, int32_t color);
+  // Draws a text into the popup in colour 0 and starts its timer at 223 (it shows 24
+  // frames later).
   void SetPopupText(const std::string& text);
   // The popup over the battler while its timer is between 0 and 128.
   void DrawPopup(TVellumBoard& board, int32_t x, int32_t y);
