@@ -48,28 +48,22 @@ void PlayRouteSound(const TKivMoveRouteItem& command) {
 }
 
 void ViewScrolled(TKivgScrollWay way, int32_t amount, int32_t scrollX, int32_t scrollY) {
-  switch (way) {
-    case swDown:
-      if (GamePanorama != nullptr) GamePanorama->ScrollDown(amount, scrollX, scrollY);
-      if (GamePictures != nullptr) GamePictures->ScrollDown(amount);
-      if (GameScreen != nullptr) GameScreen->ScrollDown(amount);
-      break;
-    case swLeft:
-      if (GamePanorama != nullptr) GamePanorama->ScrollLeft(amount, scrollX, scrollY);
-      if (GamePictures != nullptr) GamePictures->ScrollLeft(amount);
-      if (GameScreen != nullptr) GameScreen->ScrollLeft(amount);
-      break;
-    case swRight:
-      if (GamePanorama != nullptr) GamePanorama->ScrollRight(amount, scrollX, scrollY);
-      if (GamePictures != nullptr) GamePictures->ScrollRight(amount);
-      if (GameScreen != nullptr) GameScreen->ScrollRight(amount);
-      break;
-    case swUp:
-      if (GamePanorama != nullptr) GamePanorama->ScrollUp(amount, scrollX, scrollY);
-      if (GamePictures != nullptr) GamePictures->ScrollUp(amount);
-      if (GameScreen != nullptr) GameScreen->ScrollUp(amount);
-      break;
-  }
+  // Each way's call on the panorama, the pictures and the weather, in TKivgScrollWay order.
+  struct TFollowers {
+    void (TKivgPanorama::*Panorama)(int32_t, int32_t, int32_t);
+    void (TKivgPicture::*Pictures)(int32_t);
+    void (TKivgScreen::*Screen)(int32_t);
+  };
+  static constexpr TFollowers kFollowers[] = {
+      {&TKivgPanorama::ScrollDown, &TKivgPicture::ScrollDown, &TKivgScreen::ScrollDown},
+      {&TKivgPanorama::ScrollLeft, &TKivgPicture::ScrollLeft, &TKivgScreen::ScrollLeft},
+      {&TKivgPanorama::ScrollRight, &TKivgPicture::ScrollRight, &TKivgScreen::ScrollRight},
+      {&TKivgPanorama::ScrollUp, &TKivgPicture::ScrollUp, &TKivgScreen::ScrollUp},
+  };
+  const TFollowers& f = kFollowers[way];
+  if (GamePanorama != nullptr) (GamePanorama->*f.Panorama)(amount, scrollX, scrollY);
+  if (GamePictures != nullptr) (GamePictures->*f.Pictures)(amount);
+  if (GameScreen != nullptr) (GameScreen->*f.Screen)(amount);
 }
 
 void PassPanorama(const TKivgPanoramaParams& p, bool reload) {

@@ -2,6 +2,7 @@
 
 #include "media/board.h"
 #include "platform/random.h"
+#include "state/screen.h"
 #include "tests/media/graphics_fixtures.h"
 #include "tests/state/map_fixture.h"
 
@@ -318,6 +319,78 @@ TEST_F(MapCharacterTest, SpriteDrawsAtItsScreenPointWithLoopCopies) {
   test::FillUntouched(board, 320, 240);
   party_.Draw(board);
   EXPECT_EQ(board.ScanLine(y - 1)[x], test::kUntouched);
+}
+
+TEST_F(MapCharacterTest, SheetTakesTheCharactersFlashAndTheScreensTone) {
+  dir_.Write("CharSet/Probe.png",
+             test::PngBytes(test::MakePicture(288, 256, [](int, int) { return 1; })));
+  Enter(1, 10, 7);
+  TKivgScreen screen;
+  GameScreen = &screen;
+  screen.SetTone(150, 80, 100, 60, 0);
+  party_.SetGraphic("Probe", 0);
+  party_.Flash(31, 10, 0, 12.5, 4);
+  TVellumBoard board;
+  board.SetSize(320, 240);
+  party_.Draw(board);
+  TKivCharSetGraphic& sheets = *map_.GetCharSetGraphic();
+  const TVellumSheet& sheet = *sheets.GetSheet(sheets.IndexOf("Probe"));
+  EXPECT_EQ(sheet.Control.FlashRed, 31);
+  EXPECT_EQ(sheet.Control.FlashGreen, 10);
+  EXPECT_EQ(sheet.Control.FlashStrength, 12);  // the nearest, ties to even
+  EXPECT_EQ(sheet.ScreenControl.Red, 150);
+  EXPECT_EQ(sheet.ScreenControl.Gray, 60);
+  GameScreen = nullptr;
+}
+
+TEST_F(MapCharacterTest, TileSpriteDrawsItsUpperChipAboveItsPoint) {
+  Enter(1, 10, 7);
+  TKivChipSetGraphic& tiles = *map_.GetChipSetGraphic();
+  int32_t chip = 1;
+  while (chip < kUpperChipCount && tiles.UpperChipClear(chip)) ++chip;
+  ASSERT_LT(chip, kUpperChipCount);
+  party_.SetGraphic("", chip);
+  party_.Transparency = 2;
+  TVellumBoard board;
+  test::FillUntouched(board, 320, 240);
+  party_.Draw(board);
+  const int32_t left = party_.ScreenX() - 8;
+  const int32_t top = party_.ScreenY() - 16;
+  int32_t inside = 0;
+  int32_t outside = 0;
+  for (int32_t y = top - 4; y < top + 20; ++y)
+    for (int32_t x = left - 4; x < left + 20; ++x) {
+      const bool drawn = board.ScanLine(y)[x] != test::kUntouched;
+      const bool within = x >= left && x < left + 16 && y >= top && y < top + 16;
+      (within ? inside : outside) += drawn ? 1 : 0;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(tiles.Sheet().Opacity, 255) << "the tileset's translucency is put back";
+}
+
+TEST_F(MapCharacterTest, TerrainBushAndSameTile) {
+  Enter(1, 10, 7);
+  Tileset().Terrain[Chip(test::kFloor)] = 2;
+  DbGround->Get(2).Bush = 2;
+  EXPECT_EQ(party_.TerrainId(), 2);
+  EXPECT_EQ(party_.BushDepth(), 2);
+  party_.Layer = 2;
+  EXPECT_EQ(party_.BushDepth(), 0);
+  party_.Layer = 1;
+  party_.Jumping = 1;
+  EXPECT_EQ(party_.BushDepth(), 0);
+  party_.Jumping = 0;
+
+  test::TTestCharacter other;
+  other.X = 10;
+  other.Y = 7;
+  EXPECT_TRUE(party_.SameTileAs(other));
+  other.StepProgress = 40;
+  EXPECT_FALSE(party_.SameTileAs(other));
+  EXPECT_TRUE(party_.IsOnScreen());
+  party_.X = 40;
+  EXPECT_FALSE(party_.IsOnScreen());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/random.h"
 #include "state/screen.h"
 #include "tests/state/map_fixture.h"
@@ -33,6 +35,24 @@ TEST_F(MapEventTest, EventKnowsItsRecordAndPage) {
   Event(1);
   EXPECT_EQ(talker.ActivePageId(), 1);
   EXPECT_EQ(talker.GetTrigger(), etDecisionKey);
+}
+
+TEST_F(MapEventTest, EventSavesTheCharacterChunksAndItsOwn) {
+  TKivgEventItem& talker = map_.Events.Get(1);
+  talker.StartRequested = 1;
+  talker.RouteStep = 3;
+  talker.X = 7;
+  const std::vector<uint8_t> bytes = test::SavedBytes(talker);
+  const std::vector<uint8_t> own = {101, 1, 1, 102, 1, 3, 0};
+  ASSERT_GT(bytes.size(), own.size());
+  EXPECT_TRUE(std::equal(own.begin(), own.end(), bytes.end() - static_cast<ptrdiff_t>(own.size())));
+
+  TKivgEventItem loaded(1);
+  test::LoadBytes(loaded, bytes);
+  EXPECT_EQ(loaded.X, 7);
+  EXPECT_EQ(loaded.RouteStep, 3);
+  EXPECT_EQ(loaded.DatabaseEvent, talker.DatabaseEvent);
+  EXPECT_EQ(test::SavedBytes(loaded), bytes);
 }
 
 TEST_F(MapEventTest, StartRequestTurnsTheSpriteTowardTheParty) {
