@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/catalog.h"
@@ -38,7 +39,9 @@ class TFieldTable : public TFieldIndex {
     TReset Reset;  // empty when Clear resets the field by hand
   };
 
-  TFieldTable(std::initializer_list<TEntry> entries) : entries_(entries) {
+  TFieldTable(std::initializer_list<TEntry> entries) : TFieldTable(std::vector<TEntry>(entries)) {}
+  // A table built from entries gathered in code (a base class's chunks and a subclass's).
+  explicit TFieldTable(std::vector<TEntry> entries) : entries_(std::move(entries)) {
     std::sort(entries_.begin(), entries_.end(),
               [](const TEntry& a, const TEntry& b) { return a.Id < b.Id; });
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -122,20 +125,23 @@ typename TFieldTable<T>::TEntry FString(int32_t id, const char* name, std::strin
 // A fixed block: any trivially copyable field (a std::array, a plain struct) of exactly
 // its own size on disk. Reset gives `resetValue` (zero-initialised by default).
 template <class T, class M>
-typename TFieldTable<T>::TEntry FFixed(int32_t id, const char* name, M T::*field, M resetValue = M{}) {
+typename TFieldTable<T>::TEntry FFixed(int32_t id, const char* name, M T::*field,
+                                       M resetValue = M{}) {
   static_assert(std::is_trivially_copyable_v<M>);
   return {id, name,
-          [=](T& r, TCatalogVarData& v, bool) { v.SetFixed(&(r.*field), static_cast<int32_t>(sizeof(M))); },
+          [=](T& r, TCatalogVarData& v, bool) {
+            v.SetFixed(&(r.*field), static_cast<int32_t>(sizeof(M)));
+          },
           [=](T& r) { r.*field = resetValue; }};
 }
 
 // A dynamic block whose saved byte size comes from the record (a count field times the
 // element size). Reset empties the block.
 template <class T>
-typename TFieldTable<T>::TEntry FDynamic(int32_t id, const char* name, std::vector<uint8_t> T::*field,
+typename TFieldTable<T>::TEntry FDynamic(int32_t id, const char* name,
+                                         std::vector<uint8_t> T::*field,
                                          std::function<int32_t(const T&)> saveSize) {
-  return {id, name,
-          [=](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.*field, saveSize(r)); },
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.*field, saveSize(r)); },
           [=](T& r) { (r.*field).clear(); }};
 }
 

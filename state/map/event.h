@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "database/catalog.h"
+#include "database/field_table.h"
+#include "state/map/character.h"
+
+namespace tessel {
+
+class TKivEventItem;
+class TKivEventPageItem;
+
+// Trigger of an event without an active page.
+inline constexpr int32_t kNoTrigger = 5;
+
+// A map event at run time: a map character that knows its database event and its active
+// page, moves by itself as the page says and answers start requests and touches. Page
+// selection and the parallel page script belong with the interpreter.
+class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
+ public:
+  explicit TKivgEventItem(int32_t id);
+
+  static const TFieldTable<TKivgEventItem>& Table();
+  // The character reset, then the map unit's event of this id: its position and map; then
+  // the page is selected.
+  void Clear() override;
+  // The record load (which clears and selects first), then the page again.
+  void LoadFromStream(TStream& stream) override;
+
+  // Chooses the active page from the page conditions.
+  void SelectPage();
+  // The active page's id, 0 when none; its trigger (TKivEventTrigger), kNoTrigger when none.
+  int32_t ActivePageId() const;
+  int32_t GetTrigger() const;
+  // A start request for the main interpreter.
+  void Start();
+  // The touch triggers of an event that touches the party: on its own tile (layers 0 and
+  // 2) and on the tile ahead (layer 1). True when the event was started.
+  bool CheckTouchSameTile();
+  bool CheckTouchAhead();
+
+  void Move(int32_t dir) override;
+  void UpdateSpriteDirection() override;
+  void UpdateMovement() override;
+  void Update() override;
+  void Draw(TVellumBoard& board) override;
+
+  // Not saved: the map unit's event record and the selected page (re-selected on load).
+  const TKivEventItem* DatabaseEvent = nullptr;
+  const TKivEventPageItem* ActivePage = nullptr;
+  // Saved.
+  uint8_t StartRequested;
+  int32_t RouteStep;
+  uint8_t StartedByDecisionKey;
+};
+
+// The event characters of the current map, by event id.
+class TKivgEvent : public TTypedCatalog<TKivgEventItem> {
+ public:
+  TKivgEvent();
+  // The saved items are read only when the party's map stamp matches the map file at
+  // hand; otherwise the catalog keeps what the map state set up.
+  void LoadFromStream(TStream& stream) override;
+  // Every item selects its page again, in order.
+  void RefreshPages();
+};
+
+}  // namespace tessel
