@@ -123,6 +123,35 @@ TEST_F(WindowTest, CursorKeysFollowTheLayoutRules) {
   }
 }
 
+// Notes the sounds played.
+class TSoundLog : public TKivgAudio {
+ public:
+  void PlaySound(const std::string& path, int32_t, int32_t, int32_t) override {
+    Played.push_back(path);
+  }
+  std::vector<std::string> Played;
+};
+
+TEST_F(WindowTest, CursorSoundPlaysOnlyWhenTheCursorMoves) {
+  AddResource("Sound", "tick.wav");
+  TKivSound tick;
+  tick.FileName = "tick";
+  system_.SetCursorSound(tick);
+  TSoundLog log;
+  TKivgAudio* const savedAudio = system_.Audio;
+  system_.Audio = &log;
+  window_.OpenList(0, 0, 96, 80, 6);
+  window_.SetIndex(5);
+  Repeat(kInputDown);
+  window_.Update();  // already on the last item
+  EXPECT_TRUE(log.Played.empty());
+  Repeat(kInputUp);
+  window_.Update();
+  EXPECT_EQ(window_.Index, 4);
+  EXPECT_EQ(log.Played.size(), 1u);
+  system_.Audio = savedAudio;
+}
+
 TEST_F(WindowTest, InactiveOrHiddenCursorIgnoresKeys) {
   window_.OpenList(0, 0, 160, 80, 3);
   Repeat(kInputDown);
