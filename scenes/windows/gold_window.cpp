@@ -13,8 +13,6 @@ constexpr int32_t kTextCellWidth = 6;
 // Width of the six places of the amount.
 constexpr int32_t kAmountWidth = 36;
 constexpr int32_t kTextY = 8;
-constexpr int32_t kAmountColor = 0;
-constexpr int32_t kLabelColor = 1;
 
 }  // namespace
 
@@ -24,7 +22,7 @@ void TKivGoldWindow::Refresh() {
   const std::string& unit = DbVocabulary->CurrencyUnit;
   const int32_t unitX = Width - kRightMargin - kTextCellWidth * static_cast<int32_t>(unit.size());
   const int32_t gold = GamePartyInfo ? GamePartyInfo->Gold : 0;
-  DrawText(unitX - kAmountWidth, kTextY, FormatText("%6d", gold), kAmountColor, true);
+  DrawText(unitX - kAmountWidth, kTextY, FormatText("%6d", gold), kNormalColor, true);
   DrawText(unitX, kTextY, unit, kLabelColor, true);
 }
 

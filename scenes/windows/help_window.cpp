@@ -9,7 +9,6 @@ namespace {
 constexpr char kHalfSpace = '\x01';
 constexpr int32_t kTextX = 8;
 constexpr int32_t kTextY = 8;
-constexpr int32_t kTextColor = 0;
 
 }  // namespace
 
@@ -26,7 +25,7 @@ void TKivHelpWindow::SetText(const std::string& text) {
 
 void TKivHelpWindow::Refresh() {
   TKivWindow::Refresh();
-  DrawText(kTextX, kTextY, Text, kTextColor, true);
+  DrawText(kTextX, kTextY, Text, kNormalColor, true);
 }
 
 void TKivHelpWindow::Close() {

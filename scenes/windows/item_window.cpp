@@ -12,11 +12,6 @@
 namespace tessel {
 namespace {
 
-constexpr int32_t kUsableColor = 0;
-constexpr int32_t kUnusableColor = 3;
-
-// The help line across the top of the screen.
-constexpr TRect kHelpRect{0, 0, 320, 32};
 // The menu's list fills the screen below the help line.
 constexpr TRect kMenuListRect{0, 32, 320, 240};
 
@@ -42,15 +37,13 @@ TRect TKivItemWindow::BattleListRect() {
 void TKivItemWindow::OpenItems(int32_t heroId) {
   HeroId = heroId;
   Columns = 2;
-  HelpWindow.Open(kHelpRect.Left, kHelpRect.Top, kHelpRect.Width(), kHelpRect.Height(), false);
+  HelpWindow.Open(TKivHelpWindow::kTopRect, false);
   int32_t count = 0;
   if (GameSystem->SceneCode == scnMenu) {
-    Open(kMenuListRect.Left, kMenuListRect.Top, kMenuListRect.Width(), kMenuListRect.Height(),
-         false);
+    Open(kMenuListRect, false);
     count = GamePartyInfo->ItemKindCount;
   } else {
-    const TRect rect = BattleListRect();
-    Open(rect.Left, rect.Top, rect.Width(), rect.Height(), false);
+    Open(BattleListRect(), false);
     count = GameHeroes->Get(HeroId).BattleItemKinds();
   }
   ItemCount = ListCount = count;
@@ -90,7 +83,7 @@ void TKivItemWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   }
   // The list may have shrunk since it was opened (an item used up).
   if (itemId == 0) return;
-  const int32_t color = usable ? kUsableColor : kUnusableColor;
+  const int32_t color = usable ? kNormalColor : kDisabledColor;
   DrawText(x, y, DbItem->Get(itemId).Name, color, false);
   DrawText(x + kCountX, y, FormatText(": %2d", count), color, false);
 }

@@ -14,12 +14,7 @@
 namespace tessel {
 namespace {
 
-constexpr int32_t kUsableColor = 0;
-constexpr int32_t kUnusableColor = 3;
-constexpr int32_t kLabelColor = 1;
-
-// The help line across the top of the screen; the menu's status line and list below it.
-constexpr TRect kHelpRect{0, 0, 320, 32};
+// The menu's status line and list below the help line.
 constexpr TRect kStatusRect{0, 32, 320, 64};
 constexpr TRect kMenuListRect{0, 64, 320, 240};
 
@@ -48,10 +43,6 @@ constexpr int32_t kSpLabelX = 258;
 constexpr int32_t kSpX = 270;
 constexpr int32_t kMaxSpX = 288;
 
-void OpenAt(TKivWindow& window, const TRect& rect) {
-  window.Open(rect.Left, rect.Top, rect.Width(), rect.Height(), false);
-}
-
 }  // namespace
 
 void TKivSkillWindow::OpenSkills(int32_t heroId, int32_t commandId) {
@@ -59,24 +50,24 @@ void TKivSkillWindow::OpenSkills(int32_t heroId, int32_t commandId) {
   SubsetList.clear();
   UseSubset = false;
   Columns = 2;
-  OpenAt(HelpWindow, kHelpRect);
+  HelpWindow.Open(TKivHelpWindow::kTopRect, false);
   const TKivgPlayerItem& hero = GameHeroes->Get(HeroId);
 
   if (DbBattle->BattleLayout == kBattleLayoutPlain) {
     const bool small = DbBattle->SmallWindows != 0;
-    OpenAt(SpWindow, small ? kSmallSpRect : kSpRect);
+    SpWindow.Open(small ? kSmallSpRect : kSpRect, false);
     const TPoint at = small ? kSmallSpText : kSpText;
-    SpWindow.DrawText(at.X, at.Y, FormatText("%3d/%3d", hero.Sp, hero.GetMaxSp()), kUsableColor,
+    SpWindow.DrawText(at.X, at.Y, FormatText("%3d/%3d", hero.Sp, hero.GetMaxSp()), kNormalColor,
                       true);
   }
 
   if (GameSystem->SceneCode == scnMenu) {
-    OpenAt(StatusWindow, kStatusRect);
-    OpenAt(*this, kMenuListRect);
+    StatusWindow.Open(kStatusRect, false);
+    Open(kMenuListRect, false);
     DrawStatus();
     ItemCount = hero.SkillCount();
   } else {
-    OpenAt(*this, TKivItemWindow::BattleListRect());
+    Open(TKivItemWindow::BattleListRect(), false);
     ItemCount = hero.SkillCount();
     if (DbBattle->Commands.Get(commandId).CommandType == kSubsetCommandType) {
       UseSubset = true;
@@ -114,16 +105,16 @@ void TKivSkillWindow::DrawStatus() {
   auto text = [this](int32_t x, const std::string& s, int32_t color) {
     StatusWindow.DrawText(x, kStatusY, s, color, true);
   };
-  text(kNameX, hero.GetName(), kUsableColor);
+  text(kNameX, hero.GetName(), kNormalColor);
   text(kLevelLabelX, DbVocabulary->LevelShort, kLabelColor);
-  text(kLevelX, FormatText("%2d", hero.GetLevel()), kUsableColor);
+  text(kLevelX, FormatText("%2d", hero.GetLevel()), kNormalColor);
   text(kConditionX, hero.ConditionName(), hero.ConditionColor());
   text(kHpLabelX, DbVocabulary->HpShort, kLabelColor);
   text(kHpX, FormatText("%4d", hero.Hp), hero.HpColor());
-  text(kMaxHpX, FormatText("/%4d", hero.GetMaxHp()), kUsableColor);
+  text(kMaxHpX, FormatText("/%4d", hero.GetMaxHp()), kNormalColor);
   text(kSpLabelX, DbVocabulary->SpShort, kLabelColor);
   text(kSpX, FormatText("%3d", hero.Sp), hero.SpColor());
-  text(kMaxSpX, FormatText("/%3d", hero.GetMaxSp()), kUsableColor);
+  text(kMaxSpX, FormatText("/%3d", hero.GetMaxSp()), kNormalColor);
 }
 
 int32_t TKivSkillWindow::SkillAt(int32_t index) const {
@@ -157,7 +148,7 @@ void TKivSkillWindow::DrawItem(int32_t x, int32_t y, int32_t index) {
   if (skillId == 0) return;
   const TKivgPlayerItem& hero = GameHeroes->Get(HeroId);
   const TKivSkillItem& skill = DbSkill->Get(skillId);
-  const int32_t color = hero.CanUseSkill(skillId) ? kUsableColor : kUnusableColor;
+  const int32_t color = hero.CanUseSkill(skillId) ? kNormalColor : kDisabledColor;
   DrawText(x, y, skill.Name, color, false);
   DrawText(x + kCostX, y, FormatText("-%3d", hero.SkillSpCost(skill)), color, false);
 }

@@ -44,6 +44,11 @@ class TKivWindow {
   static constexpr int32_t kArrowFrames = 20;
   // Opacity of the translucent background.
   static constexpr int32_t kBackOpacity = 160;
+  // Text colours of the system graphic that every window uses: normal text, labels and
+  // entries that cannot be chosen now.
+  static constexpr int32_t kNormalColor = 0;
+  static constexpr int32_t kLabelColor = 1;
+  static constexpr int32_t kDisabledColor = 3;
 
   // Creates the four sheets, empty; Columns 1. The window is closed (no pixels).
   TKivWindow();
@@ -97,6 +102,10 @@ class TKivWindow {
   // cursor is hidden, Index and TopRow 0, ItemCount Rows. `animate` false shows the window
   // fully open at once. A close that has not had its first update yet is cancelled.
   void Open(int32_t x, int32_t y, int32_t width, int32_t height, bool animate);
+  // Open over a screen rectangle.
+  void Open(const TRect& rect, bool animate) {
+    Open(rect.Left, rect.Top, rect.Width(), rect.Height(), animate);
+  }
   // Open, then Refresh.
   void OpenAndRefresh(int32_t x, int32_t y, int32_t width, int32_t height, bool animate);
   // True from Open until Close (the window sheet has pixels).
