@@ -8,6 +8,9 @@
 
 namespace tessel {
 
+// The source unit that assertions of the windows name.
+inline constexpr const char* kWindowsAssertUnit = "GameWindows";
+
 // The base of every window of the game: a box painted with the system graphic's window
 // skin, a grid of items in one or more columns, a blinking selection cursor moved by the
 // arrow keys, scrolling by whole rows that slides over four frames, blinking up and down
