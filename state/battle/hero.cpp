@@ -148,7 +148,7 @@ void TKivgPlayerItem::Clear() {
 
   // A hero the database no longer has (a save from an older database) keeps the plain
   // reset; asking it for its database values raises the hero message.
-  const TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
+  TKivPlayerItem* hero = DbPlayer ? DbPlayer->Find(Id) : nullptr;
   if (!hero) return;
   Level = HeldLevel(hero->InitialLevel);
   Exp = ExpForLevel(Level);
@@ -163,12 +163,13 @@ void TKivgPlayerItem::Clear() {
     if (learning.Level <= Level) LearnSkill(learning.SkillId);
   }
 
-  std::array<uint16_t, kEquipmentSlots> initial = hero->InitialEquipment;
+  std::array<uint16_t, kEquipmentSlots>& initial = hero->InitialEquipment;
   auto twoHanded = [](int32_t id) {
     const TKivItemItem* item = DbItem ? DbItem->Find(id) : nullptr;
     return item && item->IsTwoHanded();
   };
-  // A second-hand item beside a two-handed one is dropped, in memory only.
+  // A second-hand item beside a two-handed one is dropped from the database's start
+  // equipment, in memory only (the file keeps it).
   if (initial[esWeapon] != 0 && initial[esShield] != 0 &&
       (twoHanded(initial[esWeapon]) || twoHanded(initial[esShield])))
     initial[esShield] = 0;
@@ -748,8 +749,12 @@ int32_t TKivgPlayerItem::EquippableCount(int32_t slotType) const {
 
 int32_t TKivgPlayerItem::EquippableItem(int32_t slotType, int32_t n) const {
   int32_t found = 0;
+  if (n < 0) return found;
   ForEachEquippable(*this, slotType, [&](int32_t id) {
-    if (n-- > 0) return true;
+    if (n > 0) {
+      --n;
+      return true;
+    }
     found = id;
     return false;
   });

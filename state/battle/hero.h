@@ -138,7 +138,6 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   int32_t GetExp() const { return Exp; }
   // Experience needed for `level` on the class or hero's curve; 0 below 2, at most ten
   // million.
-  int64_t ExpForLevelWide(int32_t level) const;
   int32_t ExpForLevel(int32_t level) const;
   int32_t ExpForNextLevel() const;
   // The highest level up to the hero's final level whose need is reachable; at least 1.
@@ -261,6 +260,8 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   std::vector<TKivgBattleItem> BattleItems;
 
  private:
+  // ExpForLevel as a 64-bit value, for the differences RaiseLevel and LowerLevel take.
+  int64_t ExpForLevelWide(int32_t level) const;
   // The item record of a slot's item, or nullptr for an empty slot; raises for an item
   // the database does not hold.
   const TKivItemItem* ItemIn(int32_t slot) const;

@@ -8,6 +8,7 @@
 #include "media/trig_tables.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "state/map/party.h"
 #include "state/scene_link.h"
 #include "state/system.h"
 #include "state/teleport.h"
@@ -90,9 +91,7 @@ bool InScene(uint8_t code) {
 // A teleport skill needs a destination besides the escape point, an escape skill a stored
 // escape point; neither works aboard a vehicle.
 bool MapSkillUsable(uint8_t type) {
-  // Still to join here with the party character: whether the party is aboard a vehicle.
-  constexpr bool kAboardVehicle = false;
-  if (!GameSystem || !GameTeleports || kAboardVehicle) return false;
+  if (!GameSystem || !GameTeleports || (GameParty && GameParty->Aboard)) return false;
   if (type == stTeleport) return GameSystem->TeleportAllowed != 0 && GameTeleports->Count() > 1;
   return GameSystem->EscapeAllowed != 0 && GameTeleports->EscapePoint().TeleportMap > 0;
 }
@@ -140,57 +139,6 @@ void TKivgUnitItem::Clear() {
   ActingKind = 0;
   ActState = 0;
   ClassId = -1;
-}
-
-// --- Slot defaults
-
-bool TKivgUnitItem::WeaponHasAttribute(int32_t) const {
-  return false;
-}
-int32_t TKivgUnitItem::WeaponConditionChance(int32_t) const {
-  return 0;
-}
-int32_t TKivgUnitItem::ArmourConditionResistance(int32_t) const {
-  return 0;
-}
-bool TKivgUnitItem::HasStrongDefence() const {
-  return false;
-}
-bool TKivgUnitItem::HasFirstStrike() const {
-  return false;
-}
-bool TKivgUnitItem::AttacksTwice() const {
-  return false;
-}
-bool TKivgUnitItem::AttacksAll() const {
-  return false;
-}
-bool TKivgUnitItem::IgnoresEvasion() const {
-  return false;
-}
-bool TKivgUnitItem::PreventsCriticalHit() const {
-  return false;
-}
-bool TKivgUnitItem::RaisesEvasion() const {
-  return false;
-}
-bool TKivgUnitItem::HalvesSpCost() const {
-  return false;
-}
-bool TKivgUnitItem::NoTerrainDamage() const {
-  return false;
-}
-int32_t TKivgUnitItem::WeaponSpCost() const {
-  return 0;
-}
-bool TKivgUnitItem::CanUseItem(int32_t) const {
-  return false;
-}
-bool TKivgUnitItem::ArmourHoldsCondition(int32_t) const {
-  return false;
-}
-int32_t TKivgUnitItem::GetClassId() const {
-  return ClassId;
 }
 
 // --- HP and SP

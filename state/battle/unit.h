@@ -129,39 +129,39 @@ class TKivgUnitItem : public TCatalogItem {
   virtual int32_t AttributeRank(int32_t attributeId) const = 0;
   virtual int32_t ConditionRank(int32_t conditionId) const = 0;
   // The battler's weapons carry the attribute.
-  virtual bool WeaponHasAttribute(int32_t attributeId) const;
+  virtual bool WeaponHasAttribute(int32_t) const { return false; }
   // Percent chance that the weapons inflict the condition.
-  virtual int32_t WeaponConditionChance(int32_t conditionId) const;
+  virtual int32_t WeaponConditionChance(int32_t) const { return 0; }
   // Protection chance of the armour against the condition.
-  virtual int32_t ArmourConditionResistance(int32_t conditionId) const;
+  virtual int32_t ArmourConditionResistance(int32_t) const { return 0; }
   // Critical-hit chance in percent.
   virtual double CriticalChance() const = 0;
   // Base hit rate in percent.
   virtual int32_t HitRate() const = 0;
   // Defending reduces damage once more.
-  virtual bool HasStrongDefence() const;
+  virtual bool HasStrongDefence() const { return false; }
   // Starts battles with a full gauge.
-  virtual bool HasFirstStrike() const;
+  virtual bool HasFirstStrike() const { return false; }
   // The weapon in use strikes twice.
-  virtual bool AttacksTwice() const;
+  virtual bool AttacksTwice() const { return false; }
   // A normal attack hits all enemies.
-  virtual bool AttacksAll() const;
+  virtual bool AttacksAll() const { return false; }
   // The hit chance ignores the agility ratio.
-  virtual bool IgnoresEvasion() const;
+  virtual bool IgnoresEvasion() const { return false; }
   // Armour against critical hits, armour that raises evasion, that halves SP costs, that
   // protects from damage floors.
-  virtual bool PreventsCriticalHit() const;
-  virtual bool RaisesEvasion() const;
-  virtual bool HalvesSpCost() const;
-  virtual bool NoTerrainDamage() const;
+  virtual bool PreventsCriticalHit() const { return false; }
+  virtual bool RaisesEvasion() const { return false; }
+  virtual bool HalvesSpCost() const { return false; }
+  virtual bool NoTerrainDamage() const { return false; }
   // SP paid for a normal attack with the weapon in use.
-  virtual int32_t WeaponSpCost() const;
+  virtual int32_t WeaponSpCost() const { return 0; }
   // The other battler is of the same side.
   virtual bool IsSameKind(const TKivgUnitItem& other) const = 0;
   virtual bool IsHero() const = 0;
   virtual bool IsEnemy() const = 0;
   // The battler may use the item.
-  virtual bool CanUseItem(int32_t itemId) const;
+  virtual bool CanUseItem(int32_t) const { return false; }
   // The battler may use the skill now: SP cost, sealing, weapon attributes (heroes), and
   // whether the current scene allows the skill at all. False for skill 0.
   virtual bool CanUseSkill(int32_t skillId) const;
@@ -174,7 +174,7 @@ class TKivgUnitItem : public TCatalogItem {
   // Puts back the conditions that worn armour applies; enemies wear none.
   virtual void ApplyArmourConditions() {}
   // Worn armour holds the condition on the battler, so removing it does nothing.
-  virtual bool ArmourHoldsCondition(int32_t conditionId) const;
+  virtual bool ArmourHoldsCondition(int32_t) const { return false; }
 
   // --- HP and SP
   // Nothing for a dead battler (0); else HP rises by `amount` within 1 .. maximum and the
@@ -279,7 +279,11 @@ class TKivgUnitItem : public TCatalogItem {
   bool IsTurn(int32_t interval, int32_t first) const;
 
   // --- Display
+  // Draws a number into the popup in system text colour `color`; the caller sets the
+  // timer. The owner lowers the timer by 4 each battle frame.
   void SetPopupNumber(int32_t value, int32_t color);
+  // Draws a text into the popup in colour 0 and starts its timer at 223 (it shows 24
+  // frames later).
   void SetPopupText(const std::string& text);
   // The popup over the battler while its timer is between 0 and 128.
   void DrawPopup(TVellumBoard& board, int32_t x, int32_t y);
@@ -290,7 +294,7 @@ class TKivgUnitItem : public TCatalogItem {
   // The mirror flag for a battle animation on this battler.
   int32_t MirrorFacing(bool flip) const;
   // The class in use; heroes that never changed class report the database hero's.
-  virtual int32_t GetClassId() const;
+  virtual int32_t GetClassId() const { return ClassId; }
 
   uint8_t Present = 0;
   std::unique_ptr<TKivgUnitActItem> Action;

@@ -93,6 +93,7 @@ TEST_F(Heroes, ClearTakesLevelSkillsAndEquipmentFromTheDatabase) {
   EXPECT_EQ(hero.Sp, 12 + 2 * 3);
   EXPECT_EQ(SkillsOf(hero), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(hero.Equipment, (std::array<uint16_t, 5>{1, 0, 3, 0, 0}));
+  EXPECT_EQ(record.InitialEquipment[esShield], 0);  // dropped beside the two-handed axe
   EXPECT_EQ(hero.TwoWeapons, 1);
   EXPECT_EQ(hero.GetName(), "Hero");
   EXPECT_EQ(hero.ClassId, -1);

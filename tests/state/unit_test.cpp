@@ -11,6 +11,8 @@
 #include "database/database.h"
 #include "platform/exception.h"
 #include "platform/random.h"
+#include "state/map/party.h"
+#include "state/teleport.h"
 #include "tests/state/battle_fixture.h"
 
 namespace tessel {
@@ -379,6 +381,26 @@ TEST_F(Battler, SkillUseNeedsSpAnUnsealedSkillAndTheScene) {
   EXPECT_TRUE(unit.CanUseSkill(1));
 }
 
+TEST_F(Battler, MapSkillsNeedADestinationAndFeetOnTheGround) {
+  EnterScene(scnMenu);
+  TKivgTeleport teleports;
+  TKivgParty walker;
+  AddSkill(1).Type = stTeleport;
+  AddSkill(2).Type = stEscape;
+  TTestUnit unit;
+  EXPECT_FALSE(unit.CanUseSkill(1));
+  EXPECT_FALSE(unit.CanUseSkill(2));
+  teleports.SetDestination(3, 1, 1, false, 0);
+  teleports.EscapePoint().TeleportMap = 2;
+  EXPECT_TRUE(unit.CanUseSkill(1));
+  EXPECT_TRUE(unit.CanUseSkill(2));
+  system_.TeleportAllowed = 0;
+  EXPECT_FALSE(unit.CanUseSkill(1));
+  EXPECT_TRUE(unit.CanUseSkill(2));
+  walker.Aboard = 1;
+  EXPECT_FALSE(unit.CanUseSkill(2));
+}
+
 TEST_F(Battler, HeroesNeedTheWeaponOfAPhysicalSkill) {
   EnterScene(scnBattle);
   TKivSkillItem& skill = AddSkill(1);
@@ -474,6 +496,15 @@ TEST_F(Battler, PopupDrawsWhileItsTimerIsBelow128) {
     return false;
   };
   EXPECT_FALSE(drawn());  // 131: one frame late
+  // The popup shows the amount asked, "12", not the 0 HP gained at full health.
+  auto litColumns = [&] {
+    int32_t right = -1;
+    for (int32_t y = 0; y < unit.PopupSheet->Height(); ++y)
+      for (int32_t x = 0; x < unit.PopupSheet->Width(); ++x)
+        if (unit.PopupSheet->ScanLine(y)[x] != 0) right = std::max(right, x);
+    return right + 1;
+  };
+  EXPECT_GT(litColumns(), 6);
   unit.PopupTimer -= 4;
   EXPECT_TRUE(drawn());
   unit.PopupTimer = 0;
