@@ -21,8 +21,8 @@ void TKivGoldWindow::Refresh() {
   if (!IsOpen()) return;
   const std::string& unit = DbVocabulary->CurrencyUnit;
   const int32_t unitX = Width - kRightMargin - kTextCellWidth * static_cast<int32_t>(unit.size());
-  const int32_t gold = GamePartyInfo ? GamePartyInfo->Gold : 0;
-  DrawText(unitX - kAmountWidth, kTextY, FormatText("%6d", gold), kNormalColor, true);
+  DrawText(unitX - kAmountWidth, kTextY, FormatText("%6d", GamePartyInfo->Gold), kNormalColor,
+           true);
   DrawText(unitX, kTextY, unit, kLabelColor, true);
 }
 

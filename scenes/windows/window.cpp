@@ -11,7 +11,7 @@
 namespace tessel {
 namespace {
 
-// Battle settings values that change every window's layout.
+// The battle settings' value of the small window layout.
 constexpr int32_t kSmallWindowsOn = 1;
 
 // The cursor frame of an inactive cursor, which does not blink.
@@ -24,21 +24,19 @@ constexpr int32_t kTextHeight = 13;
 constexpr int32_t kArrowHalfWidth = 8;
 constexpr int32_t kArrowHeight = 8;
 
+// Windows live while the system state does: its graphic paints them and its scene code
+// and the battle settings choose their layout.
 TKivSystemGraphic& Skin() {
   return GameSystem->Graphic;
 }
 
-uint8_t SceneCode() {
-  return GameSystem ? GameSystem->SceneCode : static_cast<uint8_t>(scnField);
-}
-
 bool SmallLayout() {
-  return SceneCode() == scnBattle && DbBattle && DbBattle->SmallWindows == kSmallWindowsOn;
+  return GameSystem->SceneCode == scnBattle && DbBattle->SmallWindows == kSmallWindowsOn;
 }
 
 bool TranslucentLayout() {
-  const uint8_t scene = SceneCode();
-  return DbBattle && DbBattle->TranslucentWindows != 0 && (scene == scnField || scene == scnBattle);
+  const uint8_t scene = GameSystem->SceneCode;
+  return DbBattle->TranslucentWindows != 0 && (scene == scnField || scene == scnBattle);
 }
 
 // Modulo that stays in 0 .. n - 1 for negative values too.
@@ -274,7 +272,7 @@ void TKivWindow::Open(int32_t x, int32_t y, int32_t width, int32_t height, bool 
   FrameCounter = 0;
   LineTop = kItemTop;
   LineHeight = kRowHeight;
-  Transparent = GameSystem ? GameSystem->MessageTransparent : 0;
+  Transparent = GameSystem->MessageTransparent;
 
   WindowSheet.SetSize(Width, Height);
   BackgroundSheet.SetSize(Width, Height);
