@@ -117,13 +117,6 @@ constexpr int32_t FormationEnemyOffsetX[kRows][kRows] = {
 constexpr int32_t SideA[kRows] = {-1, 1, -1, 1, -1, 1, -1, 1};
 constexpr int32_t SideB[kRows] = {1, -1, 1, -1, 1, -1, 1, -1};
 
-enum TFormationKind : int32_t {
-  fmNormal = 0,
-  fmInitiative = 1,
-  fmBackAttack = 2,
-  fmSurround = 3,
-  fmPincer = 4
-};
 constexpr int32_t kWideBackdropMode = 2;
 constexpr int32_t kScreenWidth = 320;
 

@@ -8,6 +8,15 @@
 
 namespace tessel {
 
+// How a battle begins: the sides' placement and who acts first.
+enum TKivFormation : int32_t {
+  fmNormal = 0,
+  fmInitiative = 1,
+  fmBackAttack = 2,
+  fmSurround = 3,
+  fmPincer = 4,
+};
+
 // One battle command that heroes and classes list by id.
 class TKivBattleCMDItem : public TRecord<TKivBattleCMDItem> {
  public:

@@ -243,7 +243,9 @@ void TKivgShip::Draw(TVellumBoard& board) {
     TKivgCharacter::Draw(board);
     return;
   }
-  if (!Active || !GameMap) return;
+  // Off the screen nothing would show; a position from a damaged save can lie so far off
+  // that the shadow's corner would leave the integer range.
+  if (!Active || !GameMap || !TKivgCharacter::IsOnScreen()) return;
   TKivCharSetGraphic* sheets = GameMap->GetCharSetGraphic();
   if (!sheets || SpriteName.empty()) return;
 
@@ -257,12 +259,14 @@ void TKivgShip::Draw(TVellumBoard& board) {
   if (index < 0) index = sheets->Require(SpriteName);
   TVellumSheet* sheet = sheets->GetSheet(index);
   if (!sheet) return;
-  // Its own flash, not whatever the character drawn before it left on the shared sheet.
-  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
+  // Its own flash, not whatever the character drawn before it left on the shared sheet;
+  // the colours are rebuilt whichever of the two controls changed.
   const TKivgScreenLook look = ScreenLook();
+  sheet->Control.SetFlash(FlashRed, FlashGreen, FlashBlue, RoundEven(FlashLevel), false);
   sheet->ScreenControl.SetAll(look.ToneRed, look.ToneGreen, look.ToneBlue, look.ToneGray,
                               look.FlashRed, look.FlashGreen, look.FlashBlue, look.FlashStrength,
-                              true);
+                              false);
+  sheet->RebuildColors();
   sheets->Translucency = Transparency;
   sheets->DrawCharacter(board, x, y, index, SpriteIndex, Facing, AnimFrame, BushDepth());
 }
