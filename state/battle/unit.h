@@ -74,8 +74,8 @@ class TKivgUnitActItem {
   // Kind none, everything else 0.
   void Clear();
 
-  uint8_t Kind;
-  uint8_t Basic;
+  uint8_t Kind = akNone;
+  uint8_t Basic = 0;
   // Skill of a skill action; for an item that casts a skill, that skill.
   int32_t ActionId;
   // Monster id of a transformation.
@@ -129,39 +129,39 @@ class TKivgUnitItem : public TCatalogItem {
   virtual int32_t AttributeRank(int32_t attributeId) const = 0;
   virtual int32_t ConditionRank(int32_t conditionId) const = 0;
   // The battler's weapons carry the attribute.
-  virtual bool WeaponHasAttribute(int32_t attributeId) const;
+  virtual bool WeaponHasAttribute(int32_t) const { return false; }
   // Percent chance that the weapons inflict the condition.
-  virtual int32_t WeaponConditionChance(int32_t conditionId) const;
+  virtual int32_t WeaponConditionChance(int32_t) const { return 0; }
   // Protection chance of the armour against the condition.
-  virtual int32_t ArmourConditionResistance(int32_t conditionId) const;
+  virtual int32_t ArmourConditionResistance(int32_t) const { return 0; }
   // Critical-hit chance in percent.
   virtual double CriticalChance() const = 0;
   // Base hit rate in percent.
   virtual int32_t HitRate() const = 0;
   // Defending reduces damage once more.
-  virtual bool HasStrongDefence() const;
+  virtual bool HasStrongDefence() const { return false; }
   // Starts battles with a full gauge.
-  virtual bool HasFirstStrike() const;
+  virtual bool HasFirstStrike() const { return false; }
   // The weapon in use strikes twice.
-  virtual bool AttacksTwice() const;
+  virtual bool AttacksTwice() const { return false; }
   // A normal attack hits all enemies.
-  virtual bool AttacksAll() const;
+  virtual bool AttacksAll() const { return false; }
   // The hit chance ignores the agility ratio.
-  virtual bool IgnoresEvasion() const;
+  virtual bool IgnoresEvasion() const { return false; }
   // Armour against critical hits, armour that raises evasion, that halves SP costs, that
   // protects from damage floors.
-  virtual bool PreventsCriticalHit() const;
-  virtual bool RaisesEvasion() const;
-  virtual bool HalvesSpCost() const;
-  virtual bool NoTerrainDamage() const;
+  virtual bool PreventsCriticalHit() const { return false; }
+  virtual bool RaisesEvasion() const { return false; }
+  virtual bool HalvesSpCost() const { return false; }
+  virtual bool NoTerrainDamage() const { return false; }
   // SP paid for a normal attack with the weapon in use.
-  virtual int32_t WeaponSpCost() const;
+  virtual int32_t WeaponSpCost() const { return 0; }
   // The other battler is of the same side.
   virtual bool IsSameKind(const TKivgUnitItem& other) const = 0;
   virtual bool IsHero() const = 0;
   virtual bool IsEnemy() const = 0;
   // The battler may use the item.
-  virtual bool CanUseItem(int32_t itemId) const;
+  virtual bool CanUseItem(int32_t) const { return false; }
   // The battler may use the skill now: SP cost, sealing, weapon attributes (heroes), and
   // whether the current scene allows the skill at all. False for skill 0.
   virtual bool CanUseSkill(int32_t skillId) const;
@@ -174,7 +174,7 @@ class TKivgUnitItem : public TCatalogItem {
   // Puts back the conditions that worn armour applies; enemies wear none.
   virtual void ApplyArmourConditions() {}
   // Worn armour holds the condition on the battler, so removing it does nothing.
-  virtual bool ArmourHoldsCondition(int32_t conditionId) const;
+  virtual bool ArmourHoldsCondition(int32_t) const { return false; }
 
   // --- HP and SP
   // Nothing for a dead battler (0); else HP rises by `amount` within 1 .. maximum and the
@@ -263,6 +263,9 @@ class TKivgUnitItem : public TCatalogItem {
   // --- Battle rules
   // Damage of a normal attack on `target`.
   int32_t AttackDamage(const TKivgUnitItem& target) const;
+  // The same with a given attack value and the weapon attributes `weaponHas` names.
+  int32_t AttackDamageFrom(int32_t attack, const std::function<bool(int32_t)>& weaponHas,
+                           const TKivgUnitItem& target) const;
   // Effect of a skill on `target`, with its random spread.
   int32_t SkillEffect(int32_t skillId, const TKivgUnitItem& target) const;
   // Using the skill on this battler would do something.
@@ -287,56 +290,60 @@ class TKivgUnitItem : public TCatalogItem {
   // The mirror flag for a battle animation on this battler.
   int32_t MirrorFacing(bool flip) const;
   // The class in use; heroes that never changed class report the database hero's.
-  virtual int32_t GetClassId() const;
+  virtual int32_t GetClassId() const { return ClassId; }
 
-  uint8_t Present;
+  uint8_t Present = 0;
   std::unique_ptr<TKivgUnitActItem> Action;
-  int32_t Hp;
-  int32_t Sp;
-  int32_t AttackBuff;
-  int32_t DefenceBuff;
-  int32_t SpiritBuff;
-  int32_t AgilityBuff;
+  int32_t Hp = 0;
+  int32_t Sp = 0;
+  int32_t AttackBuff = 0;
+  int32_t DefenceBuff = 0;
+  int32_t SpiritBuff = 0;
+  int32_t AgilityBuff = 0;
   // Per attribute id from 1: -1, 0 or +1.
   std::vector<int8_t> AttributeShifts;
   // Per condition id from 1: 0 not affected, else the condition's counter.
   std::vector<uint16_t> ConditionTurns;
-  uint8_t Charged;
-  int32_t Gauge;
+  uint8_t Charged = 0;
+  int32_t Gauge = 0;
   // 0 or 1: which way the battle sprite faces.
-  int32_t Facing;
-  int32_t ViewFrame;
-  uint8_t Pose;
-  int32_t X;
-  int32_t Y;
-  int32_t HomeX;
-  int32_t HomeY;
-  int32_t StepX;
-  int32_t StepY;
+  int32_t Facing = 0;
+  int32_t ViewFrame = 0;
+  uint8_t Pose = 0;
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t HomeX = 0;
+  int32_t HomeY = 0;
+  int32_t StepX = 0;
+  int32_t StepY = 0;
   // 0 front, 1 back; the battle view moves the battler to PendingRow.
-  int32_t PendingRow;
-  int32_t Row;
-  int32_t PopupTimer;
+  int32_t PendingRow = 0;
+  int32_t Row = 0;
+  int32_t PopupTimer = 0;
   std::unique_ptr<TVellumSheet> PopupSheet;
-  int32_t FlashRed;
-  int32_t FlashGreen;
-  int32_t FlashBlue;
-  double FlashStrength;
-  int32_t FlashFrames;
-  int32_t ShakePower;
-  int32_t ShakeSpeed;
-  int32_t ShakeOffset;
-  int32_t ShakeFrames;
-  int32_t TurnCount;
+  int32_t FlashRed = 0;
+  int32_t FlashGreen = 0;
+  int32_t FlashBlue = 0;
+  double FlashStrength = 0;
+  int32_t FlashFrames = 0;
+  int32_t ShakePower = 0;
+  int32_t ShakeSpeed = 0;
+  int32_t ShakeOffset = 0;
+  int32_t ShakeFrames = 0;
+  int32_t TurnCount = 0;
   // 0 a basic action, 1 a skill, 2 an item.
-  uint8_t ActingKind;
+  uint8_t ActingKind = 0;
   // 0 idle, 1 action queued, 2 acting.
-  int32_t ActState;
+  int32_t ActState = 0;
   // Heroes: class id, 0 no class, -1 the database hero's own.
-  int32_t ClassId;
-  uint8_t ResumePose;
+  int32_t ClassId = 0;
+  uint8_t ResumePose = 0;
   static constexpr int32_t kConditionListSize = 5;
-  std::array<int32_t, kConditionListSize> ConditionList;
+  std::array<int32_t, kConditionListSize> ConditionList{};
+
+ private:
+  // Clears the popup sheet and draws `text` in system colour `color`.
+  void DrawPopupText(const std::string& text, int32_t color);
 };
 
 }  // namespace tessel

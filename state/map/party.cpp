@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "database/database.h"
@@ -13,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "state/map/map.h"
+#include "state/map/map_math.h"
 #include "state/map/party_heroes.h"
 #include "state/map/ship.h"
 #include "state/map/world_calls.h"
@@ -43,12 +43,6 @@ constexpr int32_t kFirstStrikeOdds = 32;
 // through which it leaves the party's own tile (bits: 0 down, 1 left, 2 right, 3 up).
 constexpr int32_t kEnterSide[] = {0, 1, 3, 2};
 constexpr int32_t kLeaveSide[] = {3, 2, 0, 1};
-
-// A product that may leave 32 bits, held to them.
-int32_t Saturate(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 // Common events: until they land none waits to autostart.
 bool CommonEventAutostartReady() {
@@ -205,7 +199,9 @@ void TKivgParty::SetGraphic(const std::string& name, int32_t index) {
 }
 
 void TKivgParty::Draw(TVellumBoard& board) {
-  if (Aboard || Hidden) return;
+  // Off the screen nothing would show; a position from a damaged save can lie so far off
+  // that the sprite's corner leaves the integer range.
+  if (Aboard || Hidden || !TKivgCharacter::IsOnScreen()) return;
   TKivgCharacter::Draw(board);
 }
 
@@ -216,8 +212,8 @@ void TKivgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   MenuRequested = 0;
   if (TKivgShip* vehicle = VehicleOfKind(VehicleKind)) vehicle->SetPosition(mapId, x, y);
   if (mapId == oldMapId) {
-    GameMap->SetScrollX(Saturate(256LL * x - ScreenOffsetX));
-    GameMap->SetScrollY(Saturate(256LL * y - ScreenOffsetY));
+    GameMap->SetScrollX(SaturatedInt(256LL * x - ScreenOffsetX));
+    GameMap->SetScrollY(SaturatedInt(256LL * y - ScreenOffsetY));
     PlacePanorama(GameMap->ScrollX, GameMap->ScrollY);
   } else {
     ResetAnimation();
@@ -284,55 +280,32 @@ void TKivgParty::AdvanceStep(int32_t amount) {
     // On a looping map the party is never more than half the map away from its place.
     if (GameMap->LoopsHorizontally()) {
       const int64_t span = 256LL * GameMap->GetWidth();
-      if (span > 0) dx = ((dx + span / 2) % span + span) % span - span / 2;
+      dx = PositiveMod(dx + span / 2, span) - span / 2;
     }
     if (GameMap->LoopsVertically()) {
       const int64_t span = 256LL * GameMap->GetHeight();
-      if (span > 0) dy = ((dy + span / 2) % span + span) % span - span / 2;
+      dy = PositiveMod(dy + span / 2, span) - span / 2;
     }
     if (wasJumping) {
       const int64_t a = amount;
-      if (dy > 0 && JumpFromY < Y) GameMap->ScrollDown(Saturate(a * (int64_t{Y} - JumpFromY)));
-      if (dx < 0 && JumpFromX > X) GameMap->ScrollLeft(Saturate(a * (int64_t{JumpFromX} - X)));
-      if (dx > 0 && JumpFromX < X) GameMap->ScrollRight(Saturate(a * (int64_t{X} - JumpFromX)));
-      if (dy < 0 && JumpFromY > Y) GameMap->ScrollUp(Saturate(a * (int64_t{JumpFromY} - Y)));
+      if (dy > 0 && JumpFromY < Y) GameMap->ScrollDown(SaturatedInt(a * (int64_t{Y} - JumpFromY)));
+      if (dx < 0 && JumpFromX > X) GameMap->ScrollLeft(SaturatedInt(a * (int64_t{JumpFromX} - X)));
+      if (dx > 0 && JumpFromX < X) GameMap->ScrollRight(SaturatedInt(a * (int64_t{X} - JumpFromX)));
+      if (dy < 0 && JumpFromY > Y) GameMap->ScrollUp(SaturatedInt(a * (int64_t{JumpFromY} - Y)));
       if (!Jumping) {
         // A jump scrolls by whole tiles only approximately; land the view on a tile.
-        GameMap->SetScrollX(RoundEven(GameMap->ScrollX / 256.0) * 256);
-        GameMap->SetScrollY(RoundEven(GameMap->ScrollY / 256.0) * 256);
+        GameMap->SetScrollX(SaturatedInt(int64_t{RoundEven(GameMap->ScrollX / 256.0)} * 256));
+        GameMap->SetScrollY(SaturatedInt(int64_t{RoundEven(GameMap->ScrollY / 256.0)} * 256));
       }
     } else {
-      const bool up = dy<0, down = dy> 0, left = dx<0, right = dx> 0;
-      switch (MoveDirection()) {
-        case 0:
-          if (up) GameMap->ScrollUp(amount);
-          break;
-        case 1:
-          if (right) GameMap->ScrollRight(amount);
-          break;
-        case 2:
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 3:
-          if (left) GameMap->ScrollLeft(amount);
-          break;
-        case 4:
-          if (right) GameMap->ScrollRight(amount);
-          if (up) GameMap->ScrollUp(amount);
-          break;
-        case 5:
-          if (right) GameMap->ScrollRight(amount);
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 6:
-          if (left) GameMap->ScrollLeft(amount);
-          if (down) GameMap->ScrollDown(amount);
-          break;
-        case 7:
-          if (left) GameMap->ScrollLeft(amount);
-          if (up) GameMap->ScrollUp(amount);
-          break;
-      }
+      // The view moves along the axes of the step, the horizontal one first, where the
+      // party has left its place on the screen that way.
+      int32_t stepX, stepY;
+      StepOf(MoveDirection(), stepX, stepY);
+      if (stepX > 0 && dx > 0) GameMap->ScrollRight(amount);
+      if (stepX < 0 && dx < 0) GameMap->ScrollLeft(amount);
+      if (stepY < 0 && dy < 0) GameMap->ScrollUp(amount);
+      if (stepY > 0 && dy > 0) GameMap->ScrollDown(amount);
     }
   }
 
@@ -365,8 +338,8 @@ bool TKivgParty::CheckTriggersAhead(int32_t trigger, bool byKey) {
   StepOf(Direction, dx, dy);
   int32_t x = X, y = Y;
   for (int32_t reach = 0; reach < kReachTiles; ++reach) {
-    x = GameMap->WrapX(Saturate(int64_t{x} + dx));
-    y = GameMap->WrapY(Saturate(int64_t{y} + dy));
+    x = GameMap->WrapX(SaturatedInt(int64_t{x} + dx));
+    y = GameMap->WrapY(SaturatedInt(int64_t{y} + dy));
     if (StartEventsAt(x, y, trigger, byKey, true)) return true;
     if (trigger != etDecisionKey) break;
     const TKivChipSetItem* tileset = GameMap->ChipSet;
@@ -404,16 +377,16 @@ void TKivgParty::UpdateMovement() {
   Through = RouteThrough || TestPlayCtrlHeld();
   switch (direction) {
     case kDirectionDown:
-      Move(2);
+      Move(drDown);
       break;
     case kDirectionLeft:
-      Move(3);
+      Move(drLeft);
       break;
     case kDirectionRight:
-      Move(1);
+      Move(drRight);
       break;
     case kDirectionUp:
-      Move(0);
+      Move(drUp);
       break;
   }
   Through = RouteThrough;
@@ -444,7 +417,7 @@ void TKivgParty::Update() {
   if (Boarding && StepProgress == 0) {
     Boarding = 0;
     Aboard = 1;
-    Facing = 3;
+    Facing = drLeft;
     if (TKivgShip* vehicle = VehicleOfKind(VehicleKind)) Speed = vehicle->Speed;
   }
   if (Leaving && StepProgress == 0) Leaving = 0;
@@ -455,20 +428,20 @@ void TKivgParty::Update() {
   if (TargetOffsetX != ScreenOffsetX) {
     const int32_t old = ScreenOffsetX;
     if (TargetOffsetX < old) {
-      ScreenOffsetX = Saturate(std::max<int64_t>(int64_t{old} - step, TargetOffsetX));
+      ScreenOffsetX = SaturatedInt(std::max<int64_t>(int64_t{old} - step, TargetOffsetX));
       if (!GameMap->ScrollRight(old - ScreenOffsetX)) ScreenOffsetX = old;
     } else {
-      ScreenOffsetX = Saturate(std::min<int64_t>(int64_t{old} + step, TargetOffsetX));
+      ScreenOffsetX = SaturatedInt(std::min<int64_t>(int64_t{old} + step, TargetOffsetX));
       if (!GameMap->ScrollLeft(ScreenOffsetX - old)) ScreenOffsetX = old;
     }
   }
   if (TargetOffsetY != ScreenOffsetY) {
     const int32_t old = ScreenOffsetY;
     if (TargetOffsetY < old) {
-      ScreenOffsetY = Saturate(std::max<int64_t>(int64_t{old} - step, TargetOffsetY));
+      ScreenOffsetY = SaturatedInt(std::max<int64_t>(int64_t{old} - step, TargetOffsetY));
       if (!GameMap->ScrollDown(old - ScreenOffsetY)) ScreenOffsetY = old;
     } else {
-      ScreenOffsetY = Saturate(std::min<int64_t>(int64_t{old} + step, TargetOffsetY));
+      ScreenOffsetY = SaturatedInt(std::min<int64_t>(int64_t{old} + step, TargetOffsetY));
       if (!GameMap->ScrollUp(ScreenOffsetY - old)) ScreenOffsetY = old;
     }
   }
@@ -482,16 +455,16 @@ void TKivgParty::PanScreen(int32_t direction, int32_t tiles, int32_t speed) {
   const int64_t amount = 256LL * tiles;
   switch (direction) {
     case 0:
-      TargetOffsetY = Saturate(TargetOffsetY + amount);
+      TargetOffsetY = SaturatedInt(TargetOffsetY + amount);
       break;
     case 1:
-      TargetOffsetX = Saturate(TargetOffsetX - amount);
+      TargetOffsetX = SaturatedInt(TargetOffsetX - amount);
       break;
     case 2:
-      TargetOffsetY = Saturate(TargetOffsetY - amount);
+      TargetOffsetY = SaturatedInt(TargetOffsetY - amount);
       break;
     case 3:
-      TargetOffsetX = Saturate(TargetOffsetX + amount);
+      TargetOffsetX = SaturatedInt(TargetOffsetX + amount);
       break;
   }
   PanSpeed = PanSpeedOf(speed);
@@ -507,7 +480,7 @@ int32_t TKivgParty::PanFramesLeft() const {
   const int64_t step = std::max(PanSpeed, 1);
   const int64_t x = std::llabs(int64_t{TargetOffsetX} - ScreenOffsetX);
   const int64_t y = std::llabs(int64_t{TargetOffsetY} - ScreenOffsetY);
-  return Saturate(std::max((x + step - 1) / step, (y + step - 1) / step));
+  return SaturatedInt(std::max((x + step - 1) / step, (y + step - 1) / step));
 }
 
 void TKivgParty::SetScreenOffsetX(int32_t v) {
@@ -524,7 +497,7 @@ void TKivgParty::UpdateEncounter() {
   const int32_t rate = GameMap->EncounterRate();
   if (TestPlayCtrlHeld() || Riding || rate <= 0) return;
   const int32_t terrainRate = DbGround->Get(TerrainId()).EncounterRate;
-  EncounterTotal = Saturate(int64_t{EncounterTotal} + terrainRate);
+  EncounterTotal = SaturatedInt(int64_t{EncounterTotal} + terrainRate);
   // The chance grows with the steps taken since the last battle: 1/16 of the base rate at
   // first, 16 times it far beyond the map's average.
   static constexpr struct {
@@ -580,16 +553,17 @@ void TKivgParty::StartEncounter() {
 
 bool TKivgParty::RideOrLeaveVehicle() {
   if (StepProgress > 0) return false;  // the vehicle command may come mid-step
-  if (MoveDirection() > 3) Direction = Facing;
-  const int32_t dir = MoveDirection() <= 3 ? MoveDirection() : 2;
+  // The vehicles are left and boarded straight ahead only.
+  if (MoveDirection() > drLeft) Direction = Facing;
+  const int32_t dir = MoveDirection() <= drLeft ? MoveDirection() : drDown;
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t aheadX = GameMap->WrapX(Saturate(int64_t{X} + dx));
-  const int32_t aheadY = GameMap->WrapY(Saturate(int64_t{Y} + dy));
+  const int32_t aheadX = GameMap->WrapX(SaturatedInt(int64_t{X} + dx));
+  const int32_t aheadY = GameMap->WrapY(SaturatedInt(int64_t{Y} + dy));
 
   if (Aboard && VehicleKind == vkAirship) {
     if (!GameAirship || GameAirship->Climb != 0 || GameAirship->Descend != 0) return false;
-    Facing = 3;
+    Facing = drLeft;
     GameAirship->Descend = TKivgShip::kClimbStart;
     return true;
   }
@@ -617,7 +591,7 @@ bool TKivgParty::RideOrLeaveVehicle() {
   if (GameAirship && GameAirship->MapId == MapId && SameTileAs(*GameAirship)) {
     VehicleKind = vkAirship;
     Aboard = 1;
-    Facing = 3;
+    Facing = drLeft;
     GameAirship->Climb = TKivgShip::kClimbStart;
     Riding = 1;
     GameAirship->Riding = 1;
@@ -680,7 +654,7 @@ bool TKivgParty::UpdateAirship() {
       GameAirship->Descend = 0;
       if (CanLandAirship()) {
         Aboard = 0;
-        Facing = 2;
+        Facing = drDown;
         StepOffVehicle();
       } else {
         GameAirship->Climb = TKivgShip::kClimbStart;  // rises again with the party aboard

@@ -5,9 +5,7 @@
 
 namespace tessel {
 
-// What the party character reads of the heroes of the party. Until the heroes' run-time
-// table exists, each answers as for a party whose heroes have nothing to say
-// (party_heroes.cpp).
+// What the party character reads of the heroes of the party (party_heroes.cpp).
 
 // The party leader's walking graphic; false when there is no table of heroes to read
 // (the graphic is then left alone) and true with an empty name for an empty party.

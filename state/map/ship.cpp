@@ -239,6 +239,9 @@ void TKivgShip::UpdateMovement() {
 }
 
 void TKivgShip::Draw(TVellumBoard& board) {
+  // Off the screen nothing would show; a position from a damaged save can lie so far off
+  // that the sprite's corner leaves the integer range.
+  if (!TKivgCharacter::IsOnScreen()) return;
   if (!Riding) {
     TKivgCharacter::Draw(board);
     return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/random.h"
+#include "state/battle/hero.h"
 #include "state/map/character.h"
 #include "tests/state/party_world.h"
 #include "tools/gamekit/chip_catalog.h"
@@ -41,6 +42,103 @@ TEST(PartyWalk, SpeedFourWalksATileInEightFramesAndTheViewFollows) {
   EXPECT_EQ(party.StepProgress, 0);
   EXPECT_EQ(world.Map().ScrollX, scrollX + 256);
   EXPECT_EQ(256 * party.X - world.Map().ScrollX, party.ScreenOffsetX);
+}
+
+TEST(PartyWalk, TheLeadersSheetIsThePartysGraphic) {
+  TPartyWorld world;
+  world.Enter(1, 10, 7);
+  EXPECT_EQ(world.Party().SpriteName, DbPlayer->Get(1).SheetName);
+  EXPECT_EQ(world.Party().SpriteIndex, DbPlayer->Get(1).SheetIndex);
+  GamePartyInfo->RemoveMember(1);
+  world.Party().RefreshGraphic();
+  EXPECT_EQ(world.Party().SpriteName, "");
+}
+
+TEST(PartyWalk, DamageFloorsHurtNotBelowOneAndSoundOnlyWhenTheyHurtIfAskedTo) {
+  struct Case {
+    int32_t Damage;
+    uint8_t OnlyWhenHurt;
+    int32_t HpAfter;  // from 3 of the hero's maximum
+    bool Sound;
+  } cases[] = {
+      {2, 1, 1, true}, {5, 0, 1, true}, {0, 1, 3, false}, {0, 0, 3, true}, {-4, 1, 7, false}};
+  for (const Case& c : cases) {
+    TPartyWorld world([&](TGameFolder& game) {
+      WideMap(game);
+      TKivGroundItem& grass = DbGround->Get(dtGrass);
+      grass.Damage = c.Damage;
+      grass.SoundOnDamageOnly = c.OnlyWhenHurt;
+      grass.StepSound.FileName = "Step";
+    });
+    world.Folder.Write("Sound/Step.wav", "RIFF");
+    world.Enter(1, 15, 15);
+    TKivgPlayerItem& hero = *GamePartyInfo->MemberAt(0);
+    hero.FullRecovery();
+    hero.Hp = 3;
+    world.Walk(kDirectionRight, 1);
+    EXPECT_EQ(hero.Hp, c.HpAfter) << c.Damage << " " << int(c.OnlyWhenHurt);
+    EXPECT_EQ(world.Audio.Sounds.size(), c.Sound ? 1u : 0u) << c.Damage;
+  }
+}
+
+TEST(PartyWalk, AStartRequestOrAForcedRouteHoldsThePartyStill) {
+  TPartyWorld world([](TGameFolder& game) {
+    WideMap(game);
+    TScript().Message("Hi").Into(*game.AddEvent(game.Map(1), 3, 3, "Guide").Pages.ItemAt(0));
+  });
+  world.Enter(1, 15, 15);
+  world.ActivatePages();
+  TKivgEventItem& guide = *world.Map().Events.ItemAt(0);
+  guide.Start();
+  world.Walk(kDirectionRight, 1);
+  EXPECT_EQ(world.Party().X, 15);
+  guide.StartRequested = 0;
+  world.Walk(kDirectionRight, 1);
+  EXPECT_EQ(world.Party().X, 16);
+}
+
+TEST(PartyWalk, StepOntoATouchEventBelowThePartyStartsIt) {
+  TPartyWorld world([](TGameFolder& game) {
+    WideMap(game);
+    TKivEventPageItem& page = *game.AddEvent(game.Map(1), 16, 15, "Trap").Pages.ItemAt(0);
+    page.Trigger = etPartyTouch;
+    page.Layer = 0;
+    TScript().Message("Click").Into(page);
+  });
+  world.Enter(1, 15, 15);
+  world.ActivatePages();
+  world.Map().Events.ItemAt(0)->Layer = 0;
+  world.Walk(kDirectionRight, 7);
+  EXPECT_EQ(world.Map().Events.ItemAt(0)->StartRequested, 0);
+  world.Frame();
+  EXPECT_EQ(world.Map().Events.ItemAt(0)->StartRequested, 1);
+  EXPECT_FALSE(world.Map().Events.ItemAt(0)->StartedByDecisionKey);
+}
+
+TEST(PartyWalk, AJumpMovesTheViewByTheTilesJumpedAndLandsItOnATile) {
+  TPartyWorld world(WideMap);
+  world.Enter(1, 15, 15);
+  const int32_t scrollX = world.Map().ScrollX;
+  const int32_t scrollY = world.Map().ScrollY;
+  world.Party().Jump(17, 16);
+  world.Walk(kDirectionNone, 10);
+  EXPECT_EQ(world.Party().Jumping, 1);
+  world.Frame();  // speed 4 jumps in 11 frames
+  EXPECT_EQ(world.Party().Jumping, 0);
+  EXPECT_EQ(world.Map().ScrollX, scrollX + 2 * 256);
+  EXPECT_EQ(world.Map().ScrollY, scrollY + 256);
+}
+
+TEST(PartyWalk, OnALoopingMapTheViewFollowsAcrossTheEdge) {
+  TPartyWorld world([](TGameFolder& game) {
+    WideMap(game);
+    game.Map(1).SetScrollType(stLoopHorizontal);
+  });
+  world.Enter(1, 0, 15);
+  EXPECT_EQ(world.Map().ScrollX, 256 * 40 - TKivgParty::kHomeOffsetX);
+  world.Walk(kDirectionLeft, 8);
+  EXPECT_EQ(world.Party().X, 39);
+  EXPECT_EQ(world.Map().ScrollX, 256 * 39 - TKivgParty::kHomeOffsetX);
 }
 
 TEST(PartyWalk, CtrlWalksThroughWallsOnlyInTestPlay) {

@@ -38,12 +38,15 @@ TPartyWorld::TPartyWorld(const TBuild& build) {
   boat_ = std::make_unique<TKivgShip>(vkBoat);
   ship_ = std::make_unique<TKivgShip>(vkShip);
   airship_ = std::make_unique<TKivgShip>(vkAirship);
+  heroes_ = std::make_unique<TKivgPlayer>();
+  heroes_->Reset();
   partyInfo_ = std::make_unique<TKivgPartyInfo>();
   board_.SetSize(320, 240);
 }
 
 TPartyWorld::~TPartyWorld() {
   partyInfo_.reset();
+  heroes_.reset();
   airship_.reset();
   ship_.reset();
   boat_.reset();

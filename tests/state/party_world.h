@@ -11,6 +11,7 @@
 #include "media/board.h"
 #include "media/input/multi_input.h"
 #include "platform/headless/headless_backend.h"
+#include "state/battle/hero.h"
 #include "state/map/map.h"
 #include "state/map/party.h"
 #include "state/map/ship.h"
@@ -59,8 +60,8 @@ class TFakeScenes : public TKivgSceneLink {
 };
 
 // A small game written with gamekit and loaded the way the program loads it, with the
-// map state, the party, the three vehicles, the system state and the party information
-// alive, a scripted input poller and fake scenes. The party has not entered a map yet.
+// map state, the party, the three vehicles, the heroes, the system state and the party
+// information alive, a scripted input poller and fake scenes. The party has not entered a map yet.
 //
 //   TPartyWorld world([](gamekit::TGameFolder& game) { ... });
 //   world.Enter(1, 5, 5);
@@ -113,6 +114,7 @@ class TPartyWorld {
   std::unique_ptr<TKivgMap> map_;
   std::unique_ptr<TKivgParty> party_;
   std::unique_ptr<TKivgShip> boat_, ship_, airship_;
+  std::unique_ptr<TKivgPlayer> heroes_;
   std::unique_ptr<TMultiInput> input_;
   std::unique_ptr<TKivgSceneLinkGuard> link_;
   TVellumBoard board_;
