@@ -11,8 +11,8 @@
 #include "media/input/multi_input.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
+#include "state/finite_value.h"
 #include "state/map/map.h"
-#include "state/map/map_math.h"
 #include "state/map/party_heroes.h"
 #include "state/map/ship.h"
 #include "state/map/world_calls.h"
@@ -212,8 +212,8 @@ void TKivgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   MenuRequested = 0;
   if (TKivgShip* vehicle = VehicleOfKind(VehicleKind)) vehicle->SetPosition(mapId, x, y);
   if (mapId == oldMapId) {
-    GameMap->SetScrollX(SaturatedInt(256LL * x - ScreenOffsetX));
-    GameMap->SetScrollY(SaturatedInt(256LL * y - ScreenOffsetY));
+    GameMap->SetScrollX(SaturateInt32(256LL * x - ScreenOffsetX));
+    GameMap->SetScrollY(SaturateInt32(256LL * y - ScreenOffsetY));
     PlacePanorama(GameMap->ScrollX, GameMap->ScrollY);
   } else {
     ResetAnimation();
@@ -288,14 +288,15 @@ void TKivgParty::AdvanceStep(int32_t amount) {
     }
     if (wasJumping) {
       const int64_t a = amount;
-      if (dy > 0 && JumpFromY < Y) GameMap->ScrollDown(SaturatedInt(a * (int64_t{Y} - JumpFromY)));
-      if (dx < 0 && JumpFromX > X) GameMap->ScrollLeft(SaturatedInt(a * (int64_t{JumpFromX} - X)));
-      if (dx > 0 && JumpFromX < X) GameMap->ScrollRight(SaturatedInt(a * (int64_t{X} - JumpFromX)));
-      if (dy < 0 && JumpFromY > Y) GameMap->ScrollUp(SaturatedInt(a * (int64_t{JumpFromY} - Y)));
+      if (dy > 0 && JumpFromY < Y) GameMap->ScrollDown(SaturateInt32(a * (int64_t{Y} - JumpFromY)));
+      if (dx < 0 && JumpFromX > X) GameMap->ScrollLeft(SaturateInt32(a * (int64_t{JumpFromX} - X)));
+      if (dx > 0 && JumpFromX < X)
+        GameMap->ScrollRight(SaturateInt32(a * (int64_t{X} - JumpFromX)));
+      if (dy < 0 && JumpFromY > Y) GameMap->ScrollUp(SaturateInt32(a * (int64_t{JumpFromY} - Y)));
       if (!Jumping) {
         // A jump scrolls by whole tiles only approximately; land the view on a tile.
-        GameMap->SetScrollX(SaturatedInt(int64_t{RoundEven(GameMap->ScrollX / 256.0)} * 256));
-        GameMap->SetScrollY(SaturatedInt(int64_t{RoundEven(GameMap->ScrollY / 256.0)} * 256));
+        GameMap->SetScrollX(SaturateInt32(int64_t{RoundEven(GameMap->ScrollX / 256.0)} * 256));
+        GameMap->SetScrollY(SaturateInt32(int64_t{RoundEven(GameMap->ScrollY / 256.0)} * 256));
       }
     } else {
       // The view moves along the axes of the step, the horizontal one first, where the
@@ -338,8 +339,8 @@ bool TKivgParty::CheckTriggersAhead(int32_t trigger, bool byKey) {
   StepOf(Direction, dx, dy);
   int32_t x = X, y = Y;
   for (int32_t reach = 0; reach < kReachTiles; ++reach) {
-    x = GameMap->WrapX(SaturatedInt(int64_t{x} + dx));
-    y = GameMap->WrapY(SaturatedInt(int64_t{y} + dy));
+    x = GameMap->WrapX(SaturateInt32(int64_t{x} + dx));
+    y = GameMap->WrapY(SaturateInt32(int64_t{y} + dy));
     if (StartEventsAt(x, y, trigger, byKey, true)) return true;
     if (trigger != etDecisionKey) break;
     const TKivChipSetItem* tileset = GameMap->ChipSet;
@@ -428,20 +429,20 @@ void TKivgParty::Update() {
   if (TargetOffsetX != ScreenOffsetX) {
     const int32_t old = ScreenOffsetX;
     if (TargetOffsetX < old) {
-      ScreenOffsetX = SaturatedInt(std::max<int64_t>(int64_t{old} - step, TargetOffsetX));
+      ScreenOffsetX = SaturateInt32(std::max<int64_t>(int64_t{old} - step, TargetOffsetX));
       if (!GameMap->ScrollRight(old - ScreenOffsetX)) ScreenOffsetX = old;
     } else {
-      ScreenOffsetX = SaturatedInt(std::min<int64_t>(int64_t{old} + step, TargetOffsetX));
+      ScreenOffsetX = SaturateInt32(std::min<int64_t>(int64_t{old} + step, TargetOffsetX));
       if (!GameMap->ScrollLeft(ScreenOffsetX - old)) ScreenOffsetX = old;
     }
   }
   if (TargetOffsetY != ScreenOffsetY) {
     const int32_t old = ScreenOffsetY;
     if (TargetOffsetY < old) {
-      ScreenOffsetY = SaturatedInt(std::max<int64_t>(int64_t{old} - step, TargetOffsetY));
+      ScreenOffsetY = SaturateInt32(std::max<int64_t>(int64_t{old} - step, TargetOffsetY));
       if (!GameMap->ScrollDown(old - ScreenOffsetY)) ScreenOffsetY = old;
     } else {
-      ScreenOffsetY = SaturatedInt(std::min<int64_t>(int64_t{old} + step, TargetOffsetY));
+      ScreenOffsetY = SaturateInt32(std::min<int64_t>(int64_t{old} + step, TargetOffsetY));
       if (!GameMap->ScrollUp(ScreenOffsetY - old)) ScreenOffsetY = old;
     }
   }
@@ -455,16 +456,16 @@ void TKivgParty::PanScreen(int32_t direction, int32_t tiles, int32_t speed) {
   const int64_t amount = 256LL * tiles;
   switch (direction) {
     case 0:
-      TargetOffsetY = SaturatedInt(TargetOffsetY + amount);
+      TargetOffsetY = SaturateInt32(TargetOffsetY + amount);
       break;
     case 1:
-      TargetOffsetX = SaturatedInt(TargetOffsetX - amount);
+      TargetOffsetX = SaturateInt32(TargetOffsetX - amount);
       break;
     case 2:
-      TargetOffsetY = SaturatedInt(TargetOffsetY - amount);
+      TargetOffsetY = SaturateInt32(TargetOffsetY - amount);
       break;
     case 3:
-      TargetOffsetX = SaturatedInt(TargetOffsetX + amount);
+      TargetOffsetX = SaturateInt32(TargetOffsetX + amount);
       break;
   }
   PanSpeed = PanSpeedOf(speed);
@@ -480,7 +481,7 @@ int32_t TKivgParty::PanFramesLeft() const {
   const int64_t step = std::max(PanSpeed, 1);
   const int64_t x = std::llabs(int64_t{TargetOffsetX} - ScreenOffsetX);
   const int64_t y = std::llabs(int64_t{TargetOffsetY} - ScreenOffsetY);
-  return SaturatedInt(std::max((x + step - 1) / step, (y + step - 1) / step));
+  return SaturateInt32(std::max((x + step - 1) / step, (y + step - 1) / step));
 }
 
 void TKivgParty::SetScreenOffsetX(int32_t v) {
@@ -497,7 +498,7 @@ void TKivgParty::UpdateEncounter() {
   const int32_t rate = GameMap->EncounterRate();
   if (TestPlayCtrlHeld() || Riding || rate <= 0) return;
   const int32_t terrainRate = DbGround->Get(TerrainId()).EncounterRate;
-  EncounterTotal = SaturatedInt(int64_t{EncounterTotal} + terrainRate);
+  EncounterTotal = SaturateInt32(int64_t{EncounterTotal} + terrainRate);
   // The chance grows with the steps taken since the last battle: 1/16 of the base rate at
   // first, 16 times it far beyond the map's average.
   static constexpr struct {
@@ -558,8 +559,8 @@ bool TKivgParty::RideOrLeaveVehicle() {
   const int32_t dir = MoveDirection() <= drLeft ? MoveDirection() : drDown;
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t aheadX = GameMap->WrapX(SaturatedInt(int64_t{X} + dx));
-  const int32_t aheadY = GameMap->WrapY(SaturatedInt(int64_t{Y} + dy));
+  const int32_t aheadX = GameMap->WrapX(SaturateInt32(int64_t{X} + dx));
+  const int32_t aheadY = GameMap->WrapY(SaturateInt32(int64_t{Y} + dy));
 
   if (Aboard && VehicleKind == vkAirship) {
     if (!GameAirship || GameAirship->Climb != 0 || GameAirship->Descend != 0) return false;
