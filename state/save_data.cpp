@@ -51,10 +51,11 @@ std::string UserDocumentsFolder() {
   }
 }
 
-// Points `global` at `object` for as long as the container owns it.
+// Points `global` at `object`, unless another object holds it, for as long as the
+// container owns it.
 template <class T>
 void Adopt(T*& global, const std::unique_ptr<T>& object) {
-  global = object.get();
+  if (!global) global = object.get();
 }
 
 template <class T>
