@@ -47,9 +47,21 @@ class TFieldTable : public TFieldIndex {
                                " declared twice or out of range");
       names_.push_back({entries_[i].Id, entries_[i].Name});
     }
+    // Loading looks an entry up once per chunk: a slot per id makes that one load.
+    if (!entries_.empty() && entries_.back().Id <= kMaxSlottedId) {
+      slots_.assign(static_cast<size_t>(entries_.back().Id) + 1, -1);
+      for (size_t i = 0; i < entries_.size(); ++i)
+        slots_[static_cast<size_t>(entries_[i].Id)] = static_cast<int16_t>(i);
+    }
   }
 
   void Define(T& record, int32_t id, TCatalogVarData& v, bool loading) const {
+    if (!slots_.empty()) {
+      if (id >= 0 && static_cast<size_t>(id) < slots_.size() &&
+          slots_[static_cast<size_t>(id)] >= 0)
+        entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])].Define(record, v, loading);
+      return;
+    }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const TEntry& e, int32_t key) { return e.Id < key; });
     if (it != entries_.end() && it->Id == id) it->Define(record, v, loading);
@@ -63,7 +75,10 @@ class TFieldTable : public TFieldIndex {
   const std::vector<TEntry>& Entries() const { return entries_; }
 
  private:
+  static constexpr int32_t kMaxSlottedId = 4095;
+
   std::vector<TEntry> entries_;
+  std::vector<int16_t> slots_;  // entry index by id, -1 for none; empty past kMaxSlottedId
 };
 
 // The entry builders. The reset value is the save default unless given apart.
@@ -122,20 +137,23 @@ typename TFieldTable<T>::TEntry FString(int32_t id, const char* name, std::strin
 // A fixed block: any trivially copyable field (a std::array, a plain struct) of exactly
 // its own size on disk. Reset gives `resetValue` (zero-initialised by default).
 template <class T, class M>
-typename TFieldTable<T>::TEntry FFixed(int32_t id, const char* name, M T::*field, M resetValue = M{}) {
+typename TFieldTable<T>::TEntry FFixed(int32_t id, const char* name, M T::*field,
+                                       M resetValue = M{}) {
   static_assert(std::is_trivially_copyable_v<M>);
   return {id, name,
-          [=](T& r, TCatalogVarData& v, bool) { v.SetFixed(&(r.*field), static_cast<int32_t>(sizeof(M))); },
+          [=](T& r, TCatalogVarData& v, bool) {
+            v.SetFixed(&(r.*field), static_cast<int32_t>(sizeof(M)));
+          },
           [=](T& r) { r.*field = resetValue; }};
 }
 
 // A dynamic block whose saved byte size comes from the record (a count field times the
 // element size). Reset empties the block.
 template <class T>
-typename TFieldTable<T>::TEntry FDynamic(int32_t id, const char* name, std::vector<uint8_t> T::*field,
+typename TFieldTable<T>::TEntry FDynamic(int32_t id, const char* name,
+                                         std::vector<uint8_t> T::*field,
                                          std::function<int32_t(const T&)> saveSize) {
-  return {id, name,
-          [=](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.*field, saveSize(r)); },
+  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDynamic(r.*field, saveSize(r)); },
           [=](T& r) { (r.*field).clear(); }};
 }
 
