@@ -18,6 +18,12 @@ struct TLoadState {
 };
 thread_local TLoadState Load;
 
+// The next `length` bytes of the stream when its window holds them all, else nullptr.
+const uint8_t* InWindow(const TStream& stream, int32_t length) {
+  if (length < 0 || stream.WindowEnd() - stream.WindowNext() < length) return nullptr;
+  return stream.WindowNext();
+}
+
 // A hash map entry of a catalog load whose ids do not ascend.
 constexpr int64_t kSeenEntryMemory = 48;
 
@@ -37,32 +43,6 @@ void TLoadScope::Charge(int64_t bytes) {
   if (Load.Depth == 0) return;
   if (bytes > Load.Left) throw EReadError(SStreamReadError);
   Load.Left -= bytes;
-}
-
-void TCatalogVarData::Set(uint8_t kind, void* data, int32_t size) {
-  Kind = kind;
-  Data = data;
-  Size = size;
-}
-
-void TCatalogVarData::SetInteger(int32_t& field, int32_t defaultValue) {
-  Set(fkInteger, &field, 0);
-  DefaultInt = defaultValue;
-}
-
-void TCatalogVarData::SetByte(uint8_t& field, uint8_t defaultValue) {
-  Set(fkByte, &field, 1);
-  DefaultByte = defaultValue;
-}
-
-void TCatalogVarData::SetDouble(double& field, double defaultValue) {
-  Set(fkDouble, &field, 8);
-  DefaultDouble = defaultValue;
-}
-
-void TCatalogVarData::SetString(std::string& field, bool omitEmpty) {
-  Set(fkString, &field, 0);
-  OmitEmpty = omitEmpty;
 }
 
 void TCatalogVarData::SetFixed(void* field, int32_t size) {
@@ -139,15 +119,25 @@ void TCatalogBaseItem::LoadChunks(TStream& stream) {
         if (length == v.Size) stream.ReadBuffer(v.Data, static_cast<size_t>(v.Size));
         break;
       case fkDynamicBlock: {
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         std::vector<uint8_t>& block = v.Block();
+        if (const uint8_t* bytes = InWindow(stream, length)) {
+          block.assign(bytes, bytes + length);
+          stream.SkipInWindow(static_cast<size_t>(length));
+          break;
+        }
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         block.assign(static_cast<size_t>(length), 0);
         stream.ReadBuffer(block.data(), block.size());
         break;
       }
       case fkString: {
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         std::string& text = v.String();
+        if (const uint8_t* bytes = InWindow(stream, length)) {
+          text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+          stream.SkipInWindow(static_cast<size_t>(length));
+          break;
+        }
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         text.assign(static_cast<size_t>(length), '\0');
         stream.ReadBuffer(text.data(), text.size());
         break;

@@ -38,10 +38,22 @@ class TCatalogVarData {
   double DefaultDouble = 0;
   bool OmitEmpty = false;
 
-  void SetInteger(int32_t& field, int32_t defaultValue);
-  void SetByte(uint8_t& field, uint8_t defaultValue);
-  void SetDouble(double& field, double defaultValue);
-  void SetString(std::string& field, bool omitEmpty);
+  void SetInteger(int32_t& field, int32_t defaultValue) {
+    Set(fkInteger, &field, 0);
+    DefaultInt = defaultValue;
+  }
+  void SetByte(uint8_t& field, uint8_t defaultValue) {
+    Set(fkByte, &field, 1);
+    DefaultByte = defaultValue;
+  }
+  void SetDouble(double& field, double defaultValue) {
+    Set(fkDouble, &field, 8);
+    DefaultDouble = defaultValue;
+  }
+  void SetString(std::string& field, bool omitEmpty) {
+    Set(fkString, &field, 0);
+    OmitEmpty = omitEmpty;
+  }
   // A fixed block of `size` bytes at `field`.
   void SetFixed(void* field, int32_t size);
   // A dynamic block. `saveSize` is the byte size written on save (from the record's count
@@ -59,7 +71,11 @@ class TCatalogVarData {
   TCatalogBaseItem& Record() const { return *static_cast<TCatalogBaseItem*>(Data); }
 
  private:
-  void Set(uint8_t kind, void* data, int32_t size);
+  void Set(uint8_t kind, void* data, int32_t size) {
+    Kind = kind;
+    Data = data;
+    Size = size;
+  }
 };
 
 // The ids and names of the chunks a record class declares, in ascending id order.

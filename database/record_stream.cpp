@@ -36,7 +36,13 @@ int32_t ReadVarLength(TStream& stream, int32_t unit) {
 }
 
 std::string ReadVarString(TStream& stream) {
-  const int32_t n = ReadVarLength(stream);
+  const int32_t n = ReadVarInt(stream);
+  if (n >= 0 && stream.WindowEnd() - stream.WindowNext() >= n) {
+    std::string text(reinterpret_cast<const char*>(stream.WindowNext()), static_cast<size_t>(n));
+    stream.SkipInWindow(static_cast<size_t>(n));
+    return text;
+  }
+  if (n < 0 || n > stream.Remaining()) throw EReadError(SStreamReadError);
   std::string text(static_cast<size_t>(n), '\0');
   stream.ReadBuffer(text.data(), text.size());
   return text;
