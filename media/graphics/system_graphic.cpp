@@ -118,14 +118,19 @@ void TKivSystemGraphic::DrawWindowBack(TVellumSheet& sheet, int32_t x, int32_t y
   const int64_t jEnd = std::min<int64_t>(width, int64_t{sheet.Width()} - x);
   const int64_t iFirst = std::max<int64_t>(0, -int64_t{y});
   const int64_t iEnd = std::min<int64_t>(height, int64_t{sheet.Height()} - y);
+  if (jFirst >= jEnd) return;
+  // The skin column of every target column, once per call rather than a division a pixel.
+  backColumns_.resize(static_cast<size_t>(jEnd - jFirst));
+  for (int64_t j = jFirst; j < jEnd; ++j)
+    backColumns_[static_cast<size_t>(j - jFirst)] =
+        static_cast<uint8_t>(BackgroundMode == 0 ? j * kSkinCell / width : j % kSkinCell);
+  const uint8_t* columns = backColumns_.data();
+  const size_t count = backColumns_.size();
   for (int64_t i = iFirst; i < iEnd; ++i) {
     const int64_t sy = BackgroundMode == 0 ? i * kSkinCell / height : i % kSkinCell;
     const uint8_t* source = system_.ScanLine(static_cast<int32_t>(sy));
-    uint8_t* target = sheet.ScanLine(static_cast<int32_t>(y + i));
-    for (int64_t j = jFirst; j < jEnd; ++j) {
-      const int64_t sx = BackgroundMode == 0 ? j * kSkinCell / width : j % kSkinCell;
-      target[x + j] = source[sx];
-    }
+    uint8_t* target = sheet.ScanLine(static_cast<int32_t>(y + i)) + (x + jFirst);
+    for (size_t k = 0; k < count; ++k) target[k] = source[columns[k]];
   }
 }
 
