@@ -168,7 +168,7 @@ inline int Paeth(int a, int b, int c) {
   // Both tests are taken whole (& rather than &&), so that the choice is two conditional
   // moves and never a mispredicted branch.
   const int bc = pb <= pc ? b : c;
-  return (pa <= pb) & (pa <= pc) ? a : bc;
+  return ((pa <= pb) & (pa <= pc)) ? a : bc;
 }
 
 // Rows of one-byte pixels (palette pictures, the common case): the left neighbour is the
