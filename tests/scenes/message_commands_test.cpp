@@ -61,7 +61,7 @@ class TMessageWorld {
   explicit TMessageWorld(const TScript& script)
       : World([&](gamekit::TGameFolder& game) {
           TKivEventItem& event = game.AddEvent(game.Map(1), 2, 2, "Talker");
-          script.Into(game.AddPage(event));
+          script.Into(*event.Pages.ItemAt(0));
         }),
         link_(window_, pool_),
         guard_(link_) {
