@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "media/display/draw.h"
+#include "media/image/png.h"
+#include "platform/stream.h"
+#include "platform/text/font_rasterizer.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/map/event.h"
@@ -254,6 +259,78 @@ TEST(MessageCommandsTest, OptionsAndFaceReachTheSystemState) {
   // The face is cleared when the event's script ends; it was loaded before.
   EXPECT_EQ(GameSystem->FaceIndex, 2);
   EXPECT_EQ(GameSystem->FaceRight, 1);
+}
+
+TEST(MessageCommandsTest, BoxMovesAwayFromTheParty) {
+  // The party's screen y is its sprite's bottom: 16 y + 16 on a map that has not scrolled.
+  const struct {
+    int32_t position;
+    int32_t tileY;  // the party's row; screen y = 16 row + 16
+    int32_t boxY;
+  } cases[] = {
+      {0, 5, 160},  // y 96 <= 112: to the bottom
+      {0, 8, 0},    // y 144: between, kept
+      {0, 9, 0},    // y 160 > 151: the top
+      {2, 8, 160},  // kept
+      {2, 9, 0},    // to the top
+      {1, 6, 160},  // middle, y 112 < 120: bottom
+      {1, 7, 0},    // middle, y 128 >= 120: top
+  };
+  for (const auto& c : cases) {
+    TMessageWorld world(TScript().Message("where"));
+    world.World.Enter(1, 2, c.tileY);
+    GameSystem->MessagePosition = c.position;
+    GameSystem->MessageAvoidHero = 1;
+    const int32_t y = GameParty->ScreenY();
+    world.Talk();
+    ASSERT_TRUE(world.AwaitBox());
+    EXPECT_EQ(world.window_.Y, c.boxY) << "position " << c.position << ", party y " << y;
+  }
+}
+
+// FNV-1a over the board's RGB565 pixels, rows top down, low byte first.
+uint64_t BoardHash(const TVellumBoard& board) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int32_t y = 0; y < board.GetHeight(); ++y) {
+    for (int32_t x = 0; x < board.GetWidth(); ++x) {
+      const uint16_t v = board.ScanLine(y)[x];
+      h = (h ^ (v & 0xFF)) * 0x100000001b3ull;
+      h = (h ^ (v >> 8)) * 0x100000001b3ull;
+    }
+  }
+  return h;
+}
+
+TEST(MessageCommandsTest, GoldenFrameOfAFaceJapaneseTextAndTheGoldBox) {
+  // "\$" opens the gold box; the second line is Japanese (Shift-JIS) with a glyph.
+  TMessageWorld world(TScript()
+                          .Add(gamekit::cmMessageOptions, {0, 0, 0, 0})
+                          .Face(gamekit::art::kFaces, 1)
+                          .Message("\\$\\C[2]Gold\\C[0] for the road\n"
+                                   "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd $A\n"
+                                   "\\N[0]: \\V[3]"));
+  GamePartyInfo->Gold = 1234;
+  GameSystem->SetVariable(3, 77);
+  world.Talk();
+  ASSERT_TRUE(world.AwaitBox());
+  world.window_.FrameCounter = 0;  // the waiting arrow shows
+  TVellumBoard& board = MainDraw->Board();
+  board.Clear();
+  world.window_.Draw();
+
+  const auto out =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "message_box.png";
+  TFileStream file(out.string(), TFileMode::Create);
+  WritePngImage(board.ToBitmap(), file);
+  file.Commit();
+  const uint64_t hash = BoardHash(board);
+  std::printf("message box hash %016llx\n", static_cast<unsigned long long>(hash));
+  const std::string fonts = TFontRasterizer::DefaultSystemFontFolder;
+  if (!std::filesystem::exists(fonts + "shnm6x12r.pcf.gz") ||
+      !std::filesystem::exists(fonts + "shnmk12.pcf.gz")) {
+    GTEST_SKIP() << "Shinonome fonts not installed: the text differs, the hash is not checked";
+  }
+  EXPECT_EQ(hash, 0x448423e4ff049651ull) << "look at " << out.string();
 }
 
 }  // namespace
