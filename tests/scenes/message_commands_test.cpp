@@ -288,6 +288,28 @@ TEST(MessageCommandsTest, BoxMovesAwayFromTheParty) {
   }
 }
 
+TEST(MessageCommandsTest, PoolLinesFillBoxesOfFour) {
+  const struct {
+    std::vector<std::string> pool;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {{"X", "", "Y"}, {"X", "Y"}},
+      {{"1", "2", "3", "4", "5", "6"}, {"1/2/3/4", "5/6"}},
+      {{"", "A"}, {"A"}},  // an empty line before any text is dropped
+  };
+  for (const auto& c : cases) {
+    TMessageWorld world(TScript{});
+    for (const std::string& line : c.pool) Scenes().AddPoolMessage(line);
+    std::vector<std::string> shown;
+    while (world.AwaitBox(60)) {
+      shown.push_back(world.Box());
+      world.PressFor(kInputDecision);
+    }
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(world.pool_.Count(), 0);
+  }
+}
+
 // FNV-1a over the board's RGB565 pixels, rows top down, low byte first.
 uint64_t BoardHash(const TVellumBoard& board) {
   uint64_t h = 0xcbf29ce484222325ull;

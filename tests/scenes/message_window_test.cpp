@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/messages.h"
@@ -385,6 +387,12 @@ TEST_F(MessageWindowTest, BoxPositionAvoidsTheParty) {
     window_.BeginMessage();
     EXPECT_EQ(window_.Y, c.y);
     EXPECT_EQ(window_.OpenStep, 8) << "a reopened box does not animate";
+  }
+  // A position from a script or a save outside 0..2 keeps the box on the screen.
+  for (const auto& [position, y] : {std::pair{7, 160}, {INT32_MAX, 160}, {-5, 0}}) {
+    system_.MessagePosition = position;
+    window_.BeginMessage();
+    EXPECT_EQ(window_.Y, y) << position;
   }
   window_.Close();
   window_.BeginMessage();
