@@ -7,6 +7,7 @@
 #include "media/display/draw.h"
 #include "platform/rounding.h"
 #include "state/face_sheet.h"
+#include "state/map/map.h"
 #include "state/map/party.h"
 #include "state/system.h"
 #include "state/teleport.h"
@@ -334,10 +335,9 @@ void TKivgPartyInfo::UpdateTimers() {
 void TKivgPartyInfo::UpdateTimer(TTimer timer) {
   if (timer.Running == 0 || timer.Frames <= 0) return;
   --timer.Frames;
-  if (timer.Frames % kFramesPerSecond == kFramesPerSecond - 1) {
-    // Still to join here with the map events: a new second shows, and page conditions can
-    // test timer seconds, so the map's event pages are refreshed.
-  }
+  // A new second shows, and page conditions test timer seconds.
+  if (timer.Frames % kFramesPerSecond == kFramesPerSecond - 1 && GameMap != nullptr)
+    GameMap->Events.RefreshPages();
   if (timer.Frames / kFramesPerSecond == 0) {
     timer.Running = 0;
     timer.Visible = 0;
