@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include "database/common_event.h"
+
 #include "database/database.h"
+#include "database/record_stream.h"
 #include "platform/exception.h"
+#include "platform/stream.h"
 #include "state/script/scripter.h"
 #include "tests/state/script_world.h"
 
@@ -489,6 +493,88 @@ TEST(PressedKeyCode, LaterGroupsOverwriteEarlierOnes) {
   EXPECT_EQ(s.PressedKeyCode(false), kcLeft);
   EXPECT_EQ(s.PressedKeyCode(true), kcNone);
   MainInput->Direction = kDirectionNone;
+}
+
+
+// The chunks of a saved record: id -> payload.
+std::map<int32_t, std::vector<uint8_t>> Chunks(const std::vector<uint8_t>& bytes) {
+  std::map<int32_t, std::vector<uint8_t>> chunks;
+  TMemoryStream s(bytes.data(), bytes.size());
+  for (int32_t id = ReadVarInt(s); id != 0; id = ReadVarInt(s)) {
+    std::vector<uint8_t> payload(static_cast<size_t>(ReadVarInt(s)));
+    s.ReadBuffer(payload.data(), payload.size());
+    chunks[id] = payload;
+  }
+  return chunks;
+}
+
+std::vector<uint8_t> Saved(TKivgBaseScripter& s) {
+  TMemoryStream out;
+  s.SaveToStream(out);
+  return {out.Data(), out.Data() + out.Size()};
+}
+
+void Load(TKivgBaseScripter& s, const std::vector<uint8_t>& bytes) {
+  TMemoryStream in(bytes.data(), bytes.size());
+  s.LoadFromStream(in);
+}
+
+TEST(ScripterSave, TheWholeKeyVariableRoundTripsBesideItsLowByte) {
+  TScriptWorld w;
+  TKivgScripter& s = w.Scripter;
+  TScript script;
+  script.If(gamekit::SwitchIs(1, true), [](TScript& t) { Probe(t, 1); });
+  s.Frames.Push(script.List(), 0, false);
+  s.Frames.Push(Idle(3).List(), 1, true).LineIndex = 2;
+  s.WaitingForKeyInput = 1;
+  s.KeyInputVariable = 300;
+  s.KeyDigits = 1;
+  s.FramesToWait = 5;
+  s.KeyTimingCounter = 9;
+  const std::vector<uint8_t> bytes = Saved(s);
+  const auto chunks = Chunks(bytes);
+  EXPECT_EQ(chunks.at(22), std::vector<uint8_t>{300 & 0xFF});
+  EXPECT_TRUE(chunks.count(51));
+  EXPECT_FALSE(chunks.count(41));  // defaults are not written
+
+  w.World.Party().MapStamp = MapUnit->SaveCounter;
+  TKivgBaseScripter loaded;
+  Load(loaded, bytes);
+  EXPECT_EQ(loaded.KeyInputVariable, 300);
+  EXPECT_EQ(loaded.WaitingForKeyInput, 1);
+  EXPECT_EQ(loaded.KeyDigits, 1);
+  EXPECT_EQ(loaded.FramesToWait, 5);
+  EXPECT_EQ(loaded.KeyTimingCounter, 0);  // not saved
+  ASSERT_EQ(loaded.Frames.Count(), 2);
+  EXPECT_EQ(loaded.CurrentFrame().LineIndex, 2);
+  EXPECT_EQ(loaded.CurrentFrame().EventId, 1);
+  EXPECT_EQ(loaded.Frames.GetAt(0).Lines.Lines, script.List().Lines);
+  EXPECT_EQ(Saved(loaded), bytes);
+}
+
+TEST(ScripterSave, AnOlderSaveWithoutTheWholeIdKeepsTheLowByte) {
+  TScriptWorld w;
+  w.World.Party().MapStamp = MapUnit->SaveCounter;
+  // Chunk 22 = 44, chunk 21 = 1, no chunk 51.
+  const std::vector<uint8_t> bytes = {21, 1, 1, 22, 1, 44, 0};
+  TKivgBaseScripter loaded;
+  Load(loaded, bytes);
+  EXPECT_EQ(loaded.KeyInputVariable, 44);
+  EXPECT_EQ(loaded.WaitingForKeyInput, 1);
+}
+
+TEST(ScripterSave, AnotherMapFileLeavesTheInterpreterIdle) {
+  TScriptWorld w;
+  TKivgScripter& s = w.Scripter;
+  s.Frames.Push(Idle(3).List(), 0, false);
+  s.FramesToWait = 4;
+  const std::vector<uint8_t> bytes = Saved(s);
+  w.World.Party().MapStamp = MapUnit->SaveCounter + 1;
+  TKivgBaseScripter loaded;
+  loaded.Frames.Push(Idle(2).List(), 0, false);
+  Load(loaded, bytes);
+  EXPECT_FALSE(loaded.IsRunning());
+  EXPECT_EQ(loaded.FramesToWait, 0);
 }
 
 }  // namespace
