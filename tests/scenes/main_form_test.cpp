@@ -192,6 +192,25 @@ TEST_F(MainForm, BadBattleTestWordShowsTheMonsterGroupMessageUnderTheGameTitle) 
   }
 }
 
+TEST_F(MainForm, BattleTestEndsTheProgramOnceTheBattleLeavesItsScene) {
+  WriteGame();
+  int updates = 0;
+  int lastFrame = 0;
+  EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, 1000,
+                [&](TFormKivGameMain& form) {
+                  form.AfterSceneUpdate = [&] {
+                    EXPECT_EQ(GameSystem->SceneCode, scnBattle);
+                    // What the battle scene does at its end: it hands over to the field.
+                    if (++updates == 5) GameSystem->SceneCode = scnField;
+                    lastFrame = backend_.Frame();
+                  };
+                }),
+            0);
+  EXPECT_EQ(updates, 5);
+  EXPECT_LT(backend_.Frame(), lastFrame + 5);
+  EXPECT_TRUE(backend_.Messages().empty());
+}
+
 TEST_F(MainForm, BattleTestBackdropIsTheTerrainsOnlyInAutoPlacementWithMode0) {
   struct TCase {
     int32_t AutoPlacement;
