@@ -33,6 +33,7 @@
 #include "state/system.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/support/support.h"
+#include "tests/support/watched_backend.h"
 #include "tools/gamekit/game_folder.h"
 
 namespace tessel {
@@ -45,15 +46,7 @@ constexpr int32_t kPotion = 1;
 constexpr int32_t kSword = 2;
 constexpr int32_t kCave = 3;
 
-// The headless backend with a hook after every served frame.
-class TWatchedBackend : public THeadlessBackend {
- public:
-  void FrameDone() override {
-    THeadlessBackend::FrameDone();
-    if (OnFrame) OnFrame();
-  }
-  std::function<void()> OnFrame;
-};
+using test::TWatchedBackend;
 
 // A small game in a folder of its own, the program pointed at it, and a registry of the
 // test's own that knows no runtime package.
