@@ -60,6 +60,10 @@ class TKivBaseEventPageItem : public TCatalogItem {
  public:
   using TCatalogItem::TCatalogItem;
 
+  // What the reset script allocates: its four bytes and its one line.
+  static constexpr int64_t kResetHeapBytes =
+      2 * kHeapObjectCost + static_cast<int64_t>(sizeof(TKivEventScriptLine));
+
   int32_t PackedSize = 0;       // byte count of Packed as stored
   std::vector<uint8_t> Packed;  // the packed script
   TKivEventScriptList Script;   // the parsed lines, what the interpreter reads
