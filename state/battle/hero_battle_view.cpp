@@ -50,6 +50,9 @@ constexpr int32_t kSkillAnimationStart = 2;
 constexpr int32_t kFlightUnits = 40;
 constexpr int32_t kFastestMissile = 0;
 constexpr int32_t kSlowestMissile = 2;
+// A missile shows once it has left the hand; its sprites follow the weapon's in a hand.
+constexpr int32_t kMissileShownAfter = 1;
+constexpr int32_t kMissileSprite = 2;
 // No motion strikes more often than this, whatever the data multiplies.
 constexpr int64_t kMaxStrikes = 9999;
 constexpr int32_t kOpaque = 255;
@@ -255,7 +258,8 @@ void TKivgPlayerItem::LoadBattleGraphics() {
     }
     if (setting->Ranged && setting->MissileIndex >= 0) {
       const TKivCBAWeaponItem& missile = set.Weapons.GetAt(setting->MissileIndex);
-      LoadSprite(sheets[2], sheets[3], "BattleWeapon", missile.FileName, missile.Row, kWeaponCell);
+      LoadSprite(sheets[kMissileSprite], sheets[kMissileSprite + 1], "BattleWeapon",
+                 missile.FileName, missile.Row, kWeaponCell);
     }
   }
 }
@@ -502,6 +506,8 @@ bool TKivgPlayerItem::StepBack() {
 void TKivgPlayerItem::BeginStrikes() {
   ViewFrame = ViewAnimationFrame = StrikesDone = StrikesApplied = 0;
   if (ActingKind == kActingSkill) {
+    // A skill shoots no missile, whatever the last weapon did.
+    Ranged = 0;
     Pose = hpSkill;
     return;
   }
@@ -785,8 +791,10 @@ void TKivgPlayerItem::DrawBattler(TVellumBoard& board) {
     TrailX[0] = X;
     TrailY[0] = Y;
   };
-  const auto drawWeapon = [&](int32_t sprite) {
-    TVellumSheet& sheet = WeaponSheets[HandInUse * kWeaponSheetsPerHand + sprite + mirrored];
+  const int32_t hand =
+      std::clamp(HandInUse, static_cast<int32_t>(esWeapon), static_cast<int32_t>(esShield));
+  const auto tintedWeaponSheet = [&](int32_t sprite) {
+    TVellumSheet& sheet = WeaponSheets[hand * kWeaponSheetsPerHand + sprite + mirrored];
     Tint(sheet, *this);
     return &sheet;
   };
@@ -800,8 +808,8 @@ void TKivgPlayerItem::DrawBattler(TVellumBoard& board) {
       const bool bodyFirst =
           (Pose == hpSecondHand && Facing == 0) || (Pose == hpFirstHand && Facing == 1);
       const auto weaponSprite = [&] {
-        DrawSprite(board, *drawWeapon(0), bx - kWeaponCell / 2, by - kWeaponCell / 2, kWeaponCell,
-                   kOpaque);
+        DrawSprite(board, *tintedWeaponSheet(0), bx - kWeaponCell / 2, by - kWeaponCell / 2,
+                   kWeaponCell, kOpaque);
       };
       if (bodyFirst) {
         drawBody();
@@ -815,9 +823,9 @@ void TKivgPlayerItem::DrawBattler(TVellumBoard& board) {
     drawBody();
   }
 
-  if (striking && Ranged && kViewFrameStep / 2 < ViewFrame && ViewFrame < FlightFrames &&
+  if (striking && Ranged && kMissileShownAfter < ViewFrame && ViewFrame < FlightFrames &&
       !IsConfused()) {
-    TVellumSheet& missile = *drawWeapon(2);
+    TVellumSheet& missile = *tintedWeaponSheet(kMissileSprite);
     const int32_t count = MissileTargets == mtEveryEnemy ? std::min(EnemyCount(), kMaxMissiles) : 1;
     for (int32_t i = 0; i < count; ++i) {
       if (MissileTargets == mtEveryEnemy && !GameEnemies->ItemAt(i)->IsAlive()) continue;
