@@ -585,7 +585,8 @@ bool TKivgPlayerItem::AttackStep() {
     Action->TargetIndex = StrikesDone % sideCount;
     const TKivgUnitItem* target = SingleTarget(ShootsParty(), Action->TargetIndex);
     if (!target || !target->IsAlive()) {
-      // Nobody to shoot at: the strike counts as done, one per frame.
+      // Nobody to shoot at: the strike counts as applied and done, one per frame.
+      ++StrikesApplied;
       ++StrikesDone;
       return StrikesDone >= StrikeTotal;
     }

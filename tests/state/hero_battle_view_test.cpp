@@ -600,5 +600,109 @@ TEST_F(HeroBattleViewTest, PartyAnimationFlashesItsTargetAndEnds) {
   EXPECT_FALSE(heroes_.AnimationRunning);
 }
 
+TEST_F(HeroBattleViewTest, WeaponSpriteGoesUnderOrOverTheBodyByHandAndFacing) {
+  AddWeapon(2);
+  MakeParty(1);
+  TKivgPlayerItem& hero = Member(0);
+  hero.TwoWeapons = 1;
+  hero.SetEquipmentRaw(esWeapon, 2);
+  hero.SetEquipmentRaw(esShield, 2);
+  heroes_.PlaceForBattle();
+  hero.X = hero.Y = 100;
+  struct Case {
+    uint8_t pose;
+    int32_t facing;
+    bool weaponOnTop;
+  };
+  for (const Case& c : {Case{hpFirstHand, 0, false}, Case{hpFirstHand, 1, true},
+                        Case{hpSecondHand, 0, true}, Case{hpSecondHand, 1, false}}) {
+    hero.Pose = c.pose;
+    hero.Facing = c.facing;
+    hero.HandInUse = c.pose == hpFirstHand ? esWeapon : esShield;
+    hero.Cell = 1;
+    Draw(hero);
+    // The sword's cell covers the body's; beyond the body only the sword shows.
+    EXPECT_EQ(BoardIndex(board_, 100, 100),
+              c.weaponOnTop ? kSwordIndex + 1 : PoseIndex(hero.ShownPose(), 1))
+        << int(c.pose) << " facing " << c.facing;
+    EXPECT_EQ(BoardIndex(board_, 70, 70), kSwordIndex + 1);
+  }
+}
+
+TEST_F(HeroBattleViewTest, AfterimagesTrailAMovingHeroOnlyWhereBothAxesChanged) {
+  TKivgPlayerItem& hero = PlacedHero();
+  hero.Pose = hpStepForward;
+  hero.MoveKind = mkJumpForward;
+  hero.Afterimages = 1;
+  hero.Cell = 0;
+  hero.X = 200;
+  hero.Y = 150;
+  hero.TrailX = {150, 100, 100};  // newest first
+  hero.TrailY = {100, 60, 20};
+  Draw(hero);
+  const int walk = PoseIndex(spWalkLeft, 0);
+  EXPECT_EQ(BoardIndex(board_, 200, 150), walk);
+  EXPECT_NE(board_.ScanLine(100)[150], test::kUntouched) << "newest afterimage, blended";
+  EXPECT_EQ(BoardIndex(board_, 150, 100), -1);
+  // The middle one differs in both from the newest: drawn. The oldest shares its x with
+  // the middle one: left out.
+  EXPECT_NE(board_.ScanLine(60)[100], test::kUntouched);
+  EXPECT_EQ(board_.ScanLine(20)[100], test::kUntouched);
+  EXPECT_EQ(hero.TrailX, (std::array<int32_t, 3>{200, 150, 100}));
+  EXPECT_EQ(hero.TrailY, (std::array<int32_t, 3>{150, 100, 60}));
+}
+
+TEST_F(HeroBattleViewTest, AJumpRisesOnTheWayAndTheHeroComesBackHome) {
+  AddWeapon(2);
+  SetUpEnemies(1);
+  MakeParty(1);
+  TKivgPlayerItem& hero = Member(0);
+  hero.SetEquipmentRaw(esWeapon, 2);
+  heroes_.PlaceForBattle();
+  BeginAttack(hero, mkJumpForward);
+  const int32_t homeX = hero.HomeX, homeY = hero.HomeY;
+  for (int frame = 0; frame < 6; ++frame) heroes_.UpdateBattle();
+  EXPECT_EQ(hero.X, homeX + (150 - homeX) * 12 / 25);
+  EXPECT_LT(hero.Y, homeY - 10) << "in the air half way";
+  for (int frame = 0; frame < 7; ++frame) heroes_.UpdateBattle();
+  EXPECT_EQ(hero.Pose, hpFirstHand);
+  EXPECT_EQ(hero.X, 150);
+  EXPECT_EQ(hero.Y, homeY);
+  ASSERT_GT(RunUntilRest(hero), 0);
+  EXPECT_EQ(hero.X, homeX);
+  EXPECT_EQ(hero.Y, homeY);
+}
+
+TEST_F(HeroBattleViewTest, ArrowsOneEnemyAfterAnotherSkipTheDead) {
+  TKivItemItem& bow = AddWeapon(2, true);
+  bow.AttackAll = 1;
+  bow.MissileTargets = mtEnemiesInTurn;
+  SetUpEnemies(3);
+  Enemy(1).Hp = 0;
+  MakeParty(1);
+  TKivgPlayerItem& hero = Member(0);
+  hero.SetEquipmentRaw(esWeapon, 2);
+  heroes_.PlaceForBattle();
+  BeginAttack(hero, mkStay);
+  ASSERT_GT(RunUntilRest(hero), 0);
+  EXPECT_EQ(scenes_.calls, (std::vector<std::string>{"hit 0 on 1", "hit 0 on 3", "events 2"}));
+  EXPECT_EQ(hero.StrikeTotal, 3);
+}
+
+TEST_F(HeroBattleViewTest, ARunningHeroFleesWhileEscapeIsEnabled) {
+  TKivgPlayerItem& hero = PlacedHero();
+  hero.Pose = hpRunAway;
+  const int32_t x = hero.X;
+  hero.UpdateBattleView();
+  EXPECT_EQ(hero.X, x);
+  scenes_.escapeEnabled = true;
+  hero.UpdateBattleView();
+  EXPECT_EQ(hero.X, x + 6);
+  hero.Facing = 1;
+  hero.UpdateBattleView();
+  EXPECT_EQ(hero.X, x);
+  EXPECT_EQ(hero.Pose, hpRunAway);
+}
+
 }  // namespace
 }  // namespace tessel
