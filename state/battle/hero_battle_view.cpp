@@ -171,6 +171,8 @@ void TKivgPlayerItem::ClearBattleView() {
   for (TVellumSheet& sheet : PoseSheets) sheet.FreePixels();
   for (TVellumSheet& sheet : WeaponSheets) sheet.FreePixels();
   ViewAnimation.Clear();
+  // Forget the record too: a later record at the same address must load its picture.
+  ViewAnimation.SetAnimation(nullptr, 0, true);
   Cell = StrikesDone = StrikesApplied = FlightFrames = 0;
   MissileX.fill(0);
   MissileY.fill(0);
