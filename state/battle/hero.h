@@ -364,8 +364,9 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   const TKivBattleMyCharacterItem* PoseRecord(int32_t pose) const;
   // The animation of the weapon setting shown in place of the striking hero, or 0.
   int32_t WeaponAnimation() const;
-  // Chooses the view animation, restarting it when it or the pose changed.
-  void SetViewAnimation(int32_t animationId, int32_t mirror);
+  // Chooses the view animation, restarting it when it or the pose changed; `shown` also
+  // readies its player (picture and mirror) for drawing and sounds.
+  void SetViewAnimation(int32_t animationId, int32_t mirror, bool shown = true);
   void UpdateRowChange();
   void UpdatePoseTransitions();
   void UpdateMotion();

@@ -395,14 +395,15 @@ int32_t TKivgPlayerItem::WeaponAnimation() const {
   return replaces ? setting->AnimationId : 0;
 }
 
-void TKivgPlayerItem::SetViewAnimation(int32_t animationId, int32_t mirror) {
+void TKivgPlayerItem::SetViewAnimation(int32_t animationId, int32_t mirror, bool shown) {
   if (animationId != ViewAnimationId || Pose != LastPose) {
     ViewAnimationId = animationId;
     ViewAnimationFrame = 0;
   }
   LastPose = Pose;
-  // The picture is loaded when the animation is first shown or sounded; the player then
-  // follows the id and the mirror.
+  // The picture is loaded when the animation is first shown or sounded, so that an
+  // animation that only times a pose needs none; the player then follows id and mirror.
+  if (!shown) return;
   const TKivAnimationItem* animation = animationId > 0 ? &DbAnimation->Get(animationId) : nullptr;
   if (ViewAnimation.Animation() != animation || ViewAnimation.Mirror() != mirror)
     ViewAnimation.SetAnimation(animation, mirror, false);
@@ -417,13 +418,7 @@ void TKivgPlayerItem::UpdateViewAnimation() {
   // times their strikes; an animated pose follows its own even when no frame is drawn.
   if (striking || shown) {
     const int32_t chosen = weaponAnimation > 0 ? weaponAnimation : pose ? pose->AnimationId : 0;
-    if (shown) {
-      SetViewAnimation(chosen, Facing);
-    } else {
-      if (chosen != ViewAnimationId || Pose != LastPose) ViewAnimationFrame = 0;
-      ViewAnimationId = chosen;
-      LastPose = Pose;
-    }
+    SetViewAnimation(chosen, Facing, shown);
   }
   if (ViewAnimationId <= 0) return;
   const int32_t length = 2 * FrameCountOf(ViewAnimationId);
