@@ -704,5 +704,85 @@ TEST_F(HeroBattleViewTest, ARunningHeroFleesWhileEscapeIsEnabled) {
   EXPECT_EQ(hero.Pose, hpRunAway);
 }
 
+// Battle animation 1 of `frames` frames whose first frame is one 96 x 96 cell of index 7.
+TKivAnimationItem& CellAnimation(const test::TempFolder& dir, int32_t frames) {
+  dir.Write("Battle/cells.png",
+            test::PngBytes(test::MakePicture(96, 96, [](int, int) { return 7; })));
+  TKivAnimationItem& animation = DbAnimation->Get(1);
+  animation.PictureName = "cells";
+  animation.Frames.ResetCount(frames);
+  animation.Frames.ItemAt(0)->Cells.Append();
+  return animation;
+}
+
+TEST_F(HeroBattleViewTest, AWeaponsAnimationTakesThePlaceOfHeroAndWeapon) {
+  CellAnimation(dir_, 20);
+  TKivItemItem& sword = AddWeapon(2);
+  TKivCBADataItem& setting = sword.BattlerSettings.Get(1);
+  setting.ShowAnimation = 1;
+  setting.AnimationId = 1;
+  MakeParty(1);
+  TKivgPlayerItem& hero = Member(0);
+  hero.SetEquipmentRaw(esWeapon, 2);
+  heroes_.PlaceForBattle();
+  hero.X = hero.Y = 100;
+  hero.Action->Target = atNone;
+  hero.Pose = hpFirstHand;
+  hero.ViewFrame = 0;
+  hero.UpdateBattleView();
+  EXPECT_EQ(hero.ViewAnimationId, 1);
+  Draw(hero);
+  EXPECT_EQ(BoardIndex(board_, 100, 100), 7) << "neither body nor sword";
+  EXPECT_EQ(BoardIndex(board_, 100, 55), 7) << "the 96-pixel cell, centred on the hero";
+  EXPECT_EQ(board_.ScanLine(51)[100], test::kUntouched);
+}
+
+TEST_F(HeroBattleViewTest, TheViewAnimationHoldsItsLastFrameWhileStrikingAndLoopsOtherwise) {
+  CellAnimation(dir_, 5);
+  TKivBattleMyCharacterItem& strike = DbAnimation2->Get(1).Poses.GetAt(spRightHand);
+  strike.AnimationId = 1;
+  TKivBattleMyCharacterItem& idle = DbAnimation2->Get(1).Poses.GetAt(spIdle);
+  idle.UseAnimation = 1;
+  idle.AnimationId = 1;
+  TKivgPlayerItem& hero = PlacedHero();
+  hero.Action->Target = atNone;
+  struct Case {
+    uint8_t pose;
+    int32_t frameAfter12;
+  };
+  for (const Case& c : {Case{hpFirstHand, 9}, Case{hpStanding, 2}}) {
+    hero.Pose = c.pose;
+    hero.ViewFrame = 0;
+    for (int frame = 0; frame < 12; ++frame) hero.UpdateBattleView();
+    ASSERT_EQ(hero.Pose, c.pose);
+    EXPECT_EQ(hero.ViewAnimationFrame, c.frameAfter12) << int(c.pose);
+  }
+  // The idle pose is drawn as its animation, tinted by the battler flash.
+  hero.X = hero.Y = 100;
+  hero.ViewAnimationFrame = 0;
+  Draw(hero);
+  EXPECT_EQ(BoardIndex(board_, 100, 60), 7);
+}
+
+TEST_F(HeroBattleViewTest, AnimationsOnAHeroSitAtItsTopMiddleOrBottom) {
+  TKivAnimationItem& animation = CellAnimation(dir_, 20);
+  TKivgPlayerItem& hero = PlacedHero();
+  hero.X = hero.Y = 100;
+  TKivAnimationGraphic graphic;
+  graphic.SetAnimation(&animation, 0, false);
+  struct Case {
+    uint8_t position;
+    int32_t centreY;
+  };
+  for (const Case& c : {Case{0, 76}, Case{1, 100}, Case{2, 124}}) {
+    animation.Position = c.position;
+    test::FillUntouched(board_, 320, 240);
+    hero.DrawAnimationAt(board_, graphic, 1, 0);
+    EXPECT_EQ(BoardIndex(board_, 100, c.centreY - 48), 7) << int(c.position);
+    EXPECT_EQ(board_.ScanLine(c.centreY - 49)[100], test::kUntouched) << int(c.position);
+  }
+  EXPECT_EQ(hero.BattleFootY(), 124);
+}
+
 }  // namespace
 }  // namespace tessel
