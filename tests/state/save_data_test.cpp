@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,42 @@ TEST_F(SaveDataTest, RoundTripRestoresEverySingleton) {
   EXPECT_EQ(GameScripter->FramesToWait, 9);
   EXPECT_EQ(GameCommonEvents->ItemAt(0)->Scripter->FramesToWait, 11);
   EXPECT_EQ(ToHex(SaveBytes()), ToHex(saved));
+}
+
+TEST_F(SaveDataTest, KivdumpPrintsEachChunkByItsGlobalAndAgreesAfterARoundTrip) {
+  StartGame();
+  Backend.Clock().Advance(kMicrosPerHour);
+  GameParty->SetPosition(1, 4, 5);
+  GameHeroes->Get(2).SetName("Bea");
+  GameMap->Events.ItemAt(0)->X = 8;
+  GameScripter->FramesToWait = 9;
+  Data().SaveSlot(1);
+  ASSERT_TRUE(Data().LoadSlot(1));
+  Data().SaveSlot(2);
+  auto chunks = ChunksOf(ReadFile(TKivgSaveData::SlotFileName(1)));
+  chunks.insert(chunks.begin() + 11, {120, {0x01, 0x02, 0x00}});
+  WriteSlot(3, FileOf(chunks));
+
+  const TProgramRun first = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(1), Folder);
+  const TProgramRun second = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(2), Folder);
+  const TProgramRun extra = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(3), Folder);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  const auto json = nlohmann::ordered_json::parse(first.out);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{
+                "Header", "GameSaveHeader", "GameSystem", "GameScreen", "GamePictures", "GameParty",
+                "GameBoat", "GameShip", "GameAirship", "GameHeroes", "GamePartyInfo",
+                "GameTeleports", "GameMap", "GamePanorama", "GameScripter", "GameCommonEvents"}));
+  EXPECT_DOUBLE_EQ(json.at("GameSaveHeader").at("SaveTime").get<double>(), 36526.0 + 1.0 / 24);
+  EXPECT_EQ(json.at("GameParty").at("X"), 4);
+  EXPECT_EQ(json.at("GameHeroes").at(1).at("OwnName"), "Bea");
+  EXPECT_EQ(json.at("GameMap").at("Events").at(0).at("X"), 8);
+  EXPECT_EQ(json.at("GameScripter").at("FramesToWait"), 9);
+  ASSERT_EQ(extra.status, 0) << extra.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(extra.out).at("Chunk120"), "01 02 00");
 }
 
 TEST_F(SaveDataTest, LoadedGameShowsTheSavedLeader) {
