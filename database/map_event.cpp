@@ -163,4 +163,23 @@ void TKivEventItem::Clear() {
   Pages.ResetCount(1);
 }
 
+bool CompareByOp(int32_t value, int32_t op, int32_t operand, bool unknown) {
+  switch (op) {
+    case coEqual:
+      return value == operand;
+    case coGreaterOrEqual:
+      return value >= operand;
+    case coLessOrEqual:
+      return value <= operand;
+    case coGreater:
+      return value > operand;
+    case coLess:
+      return value < operand;
+    case coNotEqual:
+      return value != operand;
+    default:
+      return unknown;
+  }
+}
+
 }  // namespace tessel

@@ -121,6 +121,10 @@ enum TKivCompareOp : int32_t {
   coNotEqual = 5,
 };
 
+// `value` compared with `operand` by `op` (TKivCompareOp); an operator outside the six
+// answers `unknown` (page conditions hold, script branches fail).
+bool CompareByOp(int32_t value, int32_t op, int32_t operand, bool unknown);
+
 // When a map event page may be active: every test whose bit is set in Flags must hold.
 class TKivEventCondition : public TRecord<TKivEventCondition, TCatalogBaseItem> {
  public:

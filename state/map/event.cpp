@@ -52,26 +52,6 @@ bool SwitchOn(int32_t id) {
   return GameSystem != nullptr && GameSystem->GetSwitch(id) != 0;
 }
 
-// The page condition's comparison; an unknown operator holds.
-bool CompareHolds(int32_t value, int32_t op, int32_t with) {
-  switch (op) {
-    case coEqual:
-      return value == with;
-    case coGreaterOrEqual:
-      return value >= with;
-    case coLessOrEqual:
-      return value <= with;
-    case coGreater:
-      return value > with;
-    case coLess:
-      return value < with;
-    case coNotEqual:
-      return value != with;
-    default:
-      return true;
-  }
-}
-
 // Every condition set on `page` holds; without the party information the party holds
 // nothing and its timers show 0.
 bool PageConditionsHold(const TKivEventPageItem& page) {
@@ -80,7 +60,7 @@ bool PageConditionsHold(const TKivEventPageItem& page) {
   if ((c.Flags & ecSwitchB) && !SwitchOn(c.SwitchB)) return false;
   if (c.Flags & ecVariable) {
     const int32_t value = GameSystem != nullptr ? GameSystem->GetVariable(c.VariableId) : 0;
-    if (!CompareHolds(value, c.CompareOp, c.VariableValue)) return false;
+    if (!CompareByOp(value, c.CompareOp, c.VariableValue, true)) return false;
   }
   const TKivgPartyInfo* info = GamePartyInfo;
   if ((c.Flags & ecItem) && (info == nullptr || !info->HasItem(c.ItemId))) return false;

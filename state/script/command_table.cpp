@@ -6,8 +6,8 @@
 
 namespace tessel {
 
-const TKivgCommandTable& TKivgCommandTable::Instance() {
-  static const TKivgCommandTable table;
+TKivgCommandTable& TKivgCommandTable::Instance() {
+  static TKivgCommandTable table;
   return table;
 }
 

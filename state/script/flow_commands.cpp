@@ -70,8 +70,7 @@ enum TCallSource : int32_t {
   csVariables = 2,
 };
 
-// Result bytes of a branch.
-constexpr uint8_t kConditionHeld = 0;
+// The result byte of a branch that failed; one that held is marked taken at once.
 constexpr uint8_t kConditionFailed = 1;
 
 // Facings 0 up .. 3 left.
@@ -79,26 +78,6 @@ constexpr int32_t kFacingCount = 4;
 
 int32_t Variable(int32_t id) {
   return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
-}
-
-// p4's comparison of a variable with its operand; an unknown operator is false.
-bool Compare(int32_t value, int32_t operand, int32_t op) {
-  switch (op) {
-    case 0:
-      return value == operand;
-    case 1:
-      return value >= operand;
-    case 2:
-      return value <= operand;
-    case 3:
-      return value > operand;
-    case 4:
-      return value < operand;
-    case 5:
-      return value != operand;
-    default:
-      return false;
-  }
 }
 
 // p2 0: at least `bound`; any other: at most.
@@ -139,7 +118,8 @@ bool Condition(const TKivgCommand& c) {
     }
     case bkVariable: {
       const int32_t operand = c.Param(2) == 0 ? c.Param(3) : Variable(c.Param(3));
-      return Compare(Variable(c.Param(1)), operand, c.Param(4));
+      // An unknown operator fails here, where a page condition would hold.
+      return CompareByOp(Variable(c.Param(1)), c.Param(4), operand, false);
     }
     case bkTimer1:
       return AtLeastOrMost(party != nullptr ? party->Timer1Seconds() : 0, c.Param(1), c.Param(2));

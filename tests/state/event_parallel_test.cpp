@@ -2,6 +2,10 @@
 // frame, and a page change under the script leaves nothing dangling.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "state/scene_link.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
 #include "tests/state/map_fixture.h"
@@ -86,6 +90,35 @@ TEST_F(EventParallelTest, ScriptChangingItsOwnPageStopsAndTheNewPageRunsNext) {
   EXPECT_TRUE(e.Active);
   Frame();
   EXPECT_FALSE(e.Active) << "page 1's script ran";
+}
+
+// A scene link that runs `Transfer` once, the first time the interpreter asks about the
+// message window: the way a transfer rebuilds the map's events under a running script.
+class TTransferLink : public TKivgSceneLink {
+ public:
+  bool MessageWindowCreated() const override {
+    if (Transfer) std::exchange(Transfer, nullptr)();
+    return false;
+  }
+  mutable std::function<void()> Transfer;
+};
+
+TEST_F(EventParallelTest, EventsRebuiltUnderTheirOwnScriptLeaveNothingDangling) {
+  ParallelPage(1, gamekit::TScript().Comment("a").Comment("b"), false);
+  Enter(2, 5, 5);
+  TTransferLink link;
+  TKivgSceneLinkGuard guard(link);
+  Frame();
+  TKivgEventItem* before = &map_.Events.Get(1);
+  ASSERT_TRUE(before->Scripter->IsRunning());
+  before->Scripter->WaitingForMessage = 1;
+  link.Transfer = [this] { map_.EnterMap(true); };
+  Frame();  // event 1 goes in the middle of its own script's frame
+  EXPECT_FALSE(link.Transfer);
+  TKivgEventItem& after = map_.Events.Get(1);
+  EXPECT_FALSE(after.Scripter->IsRunning()) << "the new event starts on its next frame";
+  Frame();
+  EXPECT_TRUE(after.Scripter->IsRunning());
 }
 
 }  // namespace
