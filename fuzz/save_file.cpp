@@ -15,12 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "database/database.h"
-#include "database/map_tree.h"
-#include "database/map_unit.h"
-#include "database/resource_lookup.h"
-#include "media/graphics/charset_graphic.h"
-#include "media/graphics/chipset_graphic.h"
 #include "platform/exception.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/stream.h"
@@ -29,6 +23,7 @@
 #include "state/save_header.h"
 #include "state/system.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/loaded_game.h"
 #include "tools/gamekit/script.h"
 #include "tools/kivdump/dump_kind.h"
 
@@ -52,14 +47,7 @@ struct TFixture {
       gamekit::TScript().Message("Hello").Into(*event.Pages.ItemAt(0));
       game.Write();
     }
-    GameFolder = folder.string() + "/";
-    database = std::make_unique<TKivDataBase>();
-    database->LoadFromGameFolder();
-    tree.LoadFromGameFolder();
-    MapTree = &tree;
-    unit = std::make_unique<TKivMap>(0, std::make_unique<TKivChipSetGraphic>(),
-                                     std::make_unique<TKivCharSetGraphic>());
-    MapUnit = unit.get();
+    game = std::make_unique<gamekit::TLoadedGame>(folder.string() + "/");
     data = std::make_unique<TKivgSaveData>();
     data->Clear();
     GameParty->SetPosition(1, 10, 7);
@@ -70,10 +58,7 @@ struct TFixture {
   }
   ~TFixture() {
     data.reset();
-    MapUnit = nullptr;
-    unit.reset();
-    MapTree = nullptr;
-    database.reset();
+    game.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -91,9 +76,7 @@ struct TFixture {
 
   TVirtualClockScope clock;
   std::filesystem::path folder;
-  std::unique_ptr<TKivDataBase> database;
-  TKivMapTree tree;
-  std::unique_ptr<TKivMap> unit;
+  std::unique_ptr<gamekit::TLoadedGame> game;
   std::unique_ptr<TKivgSaveData> data;
   std::vector<uint8_t> save;
 };

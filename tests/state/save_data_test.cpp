@@ -41,6 +41,7 @@
 #include "tests/support/support.h"
 #include "tools/gamekit/art.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/loaded_game.h"
 
 namespace tessel::test {
 namespace {
@@ -82,15 +83,7 @@ class SaveDataTest : public ::testing::Test {
       gamekit::WritePicture(game.Folder(), "CharSet", gamekit::art::kVillagers);
       game.Write();
     }
-    oldGameFolder_ = GameFolder;
-    GameFolder = Folder.Folder();
-    database_ = std::make_unique<TKivDataBase>();
-    database_->LoadFromGameFolder();
-    tree_.LoadFromGameFolder();
-    MapTree = &tree_;
-    unit_ = std::make_unique<TKivMap>(0, std::make_unique<TKivChipSetGraphic>(),
-                                      std::make_unique<TKivCharSetGraphic>());
-    MapUnit = unit_.get();
+    game_ = std::make_unique<gamekit::TLoadedGame>(Folder.Folder());
     link_ = std::make_unique<TKivgSceneLinkGuard>(Scenes);
     data_ = std::make_unique<TKivgSaveData>(&Audio);
     data_->Clear();
@@ -99,11 +92,7 @@ class SaveDataTest : public ::testing::Test {
   ~SaveDataTest() override {
     data_.reset();
     link_.reset();
-    MapUnit = nullptr;
-    unit_.reset();
-    MapTree = nullptr;
-    database_.reset();
-    GameFolder = oldGameFolder_;
+    game_.reset();
   }
 
   TKivgSaveData& Data() { return *data_; }
@@ -176,10 +165,7 @@ class SaveDataTest : public ::testing::Test {
   TSaveScenes Scenes;
 
  private:
-  std::string oldGameFolder_;
-  std::unique_ptr<TKivDataBase> database_;
-  TKivMapTree tree_;
-  std::unique_ptr<TKivMap> unit_;
+  std::unique_ptr<gamekit::TLoadedGame> game_;
   std::unique_ptr<TKivgSceneLinkGuard> link_;
   std::unique_ptr<TKivgSaveData> data_;
 };
