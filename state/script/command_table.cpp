@@ -14,6 +14,7 @@ TKivgCommandTable& TKivgCommandTable::Instance() {
 TKivgCommandTable::TKivgCommandTable() {
   // One line per command family; a family that has not landed leaves its codes unclaimed.
   RegisterFlowCommands(*this);
+  RegisterMessageCommands(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

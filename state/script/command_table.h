@@ -55,5 +55,6 @@ class TKivgCommandTable {
 
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
+void RegisterMessageCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
