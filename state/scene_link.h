@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/script/result_handle.h"
+
 namespace tessel {
 
 // What a battle started from the field is fought with: the parameters the caller stores
@@ -34,19 +36,56 @@ class TKivgSceneLink {
   // --- Main form
   // True when the program was started for test play.
   virtual bool TestPlayMode() const { return false; }
+  // True when the program file (the game folder) cannot be written: saves then go to the
+  // user's documents folder.
+  virtual bool ExeReadOnly() const { return false; }
 
   // --- Message window
   // True while the message window exists on screen (opening, showing or closing).
   virtual bool MessageWindowCreated() const { return false; }
+  // The closing step: 0 while the window is not closing, above 0 while it closes.
+  virtual int32_t MessageCloseStep() const { return 0; }
+  // The window is closing to open again at once for the next message.
+  virtual bool MessageReopen() const { return false; }
+  // Starts closing the window (nothing when it is not created).
+  virtual void MessageStartClose() {}
+  // Begins a field message: the window opens (or stays) with no lines yet.
+  virtual void BeginFieldMessage() {}
+  // Adds a line of text to the message being begun.
+  virtual void MessageAddLine(const std::string& line) { (void)line; }
+  // The lines the message being begun holds.
+  virtual int32_t MessageLineCount() const { return 0; }
+  // An inn's stay was offered and its payment is still to be settled by the interpreter.
+  virtual bool InnPaymentPending() const { return false; }
+  // Marks the inn payment as settled.
+  virtual void ClearInnPayment() {}
+  // The price of the inn stay on offer.
+  virtual int32_t InnPrice() const { return 0; }
+  // Where the window's choice is written (the inn's: 0 stay, 1 leave); none by default.
+  virtual TKivgResultHandle MessageResult() const { return {}; }
 
   // --- Message pool
   // Appends a line to the message pool; an empty line ends a box.
   virtual void AddPoolMessage(const std::string& line) { (void)line; }
+  // Lines waiting in the pool.
+  virtual int32_t PoolCount() const { return 0; }
+  // Removes and returns the first pool line; empty when the pool is empty.
+  virtual std::string TakePoolLine() { return {}; }
 
   // --- Field scene
   // Stores `setup` in the battle scene (its result reported nowhere) and leaves the field
   // for the battle; the scene code is 2 afterwards.
   virtual void StartBattle(const TKivgBattleSetup& setup) { (void)setup; }
+  // The inn rest: the screen goes dark, the party recovers, the screen comes back. Runs
+  // frames; returns when the rest is over.
+  virtual void RestAtInn() {}
+  // Marks a transfer of the party to (mapId, x, y), facing `direction` (0 keeps the facing);
+  // it happens at the next PerformTeleport.
+  virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
+    (void)mapId, (void)x, (void)y, (void)direction;
+  }
+  // Carries out the requested transfer now (the new game's start, a defeat's return).
+  virtual void PerformTeleport() {}
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.
@@ -59,6 +98,11 @@ class TKivgSceneLink {
   virtual int32_t TerrainId() const { return 0; }
   // The party strikes first.
   virtual bool FirstStrike() const { return false; }
+  // False once the party escaped by a battle command; the main interpreter then stops
+  // until the battle scene resets.
+  virtual bool EnemiesMayAct() const { return true; }
+  // Where the last battle wrote its result (0 victory, 1 escape, 2 defeat); none by default.
+  virtual TKivgResultHandle BattleResultRef() const { return {}; }
 };
 
 // The link in effect: the one installed, or the default one. Never null.

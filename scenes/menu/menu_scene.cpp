@@ -10,7 +10,9 @@
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
 #include "platform/text/format.h"
+#include "scenes/field/field_scene.h"
 #include "scenes/menu/menu_common.h"
+#include "scenes/save_file_scene.h"
 #include "state/battle/hero.h"
 #include "state/finite_value.h"
 #include "state/map/event.h"
@@ -106,10 +108,11 @@ bool TakeReturnFromSaveScreen() {
 }
 
 // After a map skill's travel: the field's events select their pages on the new map and
-// the field fades in.
+// the field fades in. The field scene's own refresh of its events takes the place of the
+// map's page selection once the field has one.
 void ShowFieldAfterTravel() {
   RefreshMapEvents();
-  (void)kFieldTravelFadeStep;
+  if (FieldScene) FieldScene->FadeIn(kFieldTravelFadeStep);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ class TKivMenuScene : public TKivScene {
   // Creates every window. Becomes MenuScene when there is none.
   TKivMenuScene();
   ~TKivMenuScene() override;
+  TKivMenuScene(const TKivMenuScene&) = delete;
+  TKivMenuScene& operator=(const TKivMenuScene&) = delete;
 
   // The scene base's reset; the next Update starts a new visit; every window closed.
   void Reset() override;
@@ -147,7 +149,7 @@ class TKivMenuScene : public TKivScene {
   static bool CastsSkill(const TKivItemItem& item);
 };
 
-// The one menu scene, while it exists.
+// The scene, created by the main form.
 extern TKivMenuScene* MenuScene;
 
 }  // namespace tessel

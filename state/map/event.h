@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "database/catalog.h"
 #include "database/field_table.h"
@@ -10,13 +11,15 @@ namespace tessel {
 
 class TKivEventItem;
 class TKivEventPageItem;
+class TKivgRegularScripter;
 
 // Trigger of an event without an active page.
 inline constexpr int32_t kNoTrigger = 5;
 
-// A map event at run time: a map character that knows its database event and its active
-// page, moves by itself as the page says and answers start requests and touches. Page
-// selection and the parallel page script belong with the interpreter.
+// A map event at run time: a map character that knows its database event, selects its
+// active page from the page conditions and takes its look, movement and trigger from it,
+// moves by itself as the page says, answers start requests and touches, and runs a
+// parallel page's script in its own interpreter.
 class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
  public:
   explicit TKivgEventItem(int32_t id);
@@ -28,7 +31,9 @@ class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
   // The record load (which clears and selects first), then the page again.
   void LoadFromStream(TStream& stream) override;
 
-  // Chooses the active page from the page conditions.
+  // Chooses the active page: the highest page whose conditions all hold, or none. Taking
+  // another page takes its look and movement and restarts the parallel script; the page
+  // already active changes nothing.
   void SelectPage();
   // The active page's id, 0 when none; its trigger (TKivEventTrigger), kNoTrigger when none.
   int32_t ActivePageId() const;
@@ -43,6 +48,7 @@ class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
   void Move(int32_t dir) override;
   void UpdateSpriteDirection() override;
   void UpdateMovement() override;
+  // A parallel page runs one frame of its script, then the character update.
   void Update() override;
   void Draw(TVellumBoard& board) override;
 
@@ -60,7 +66,8 @@ class TKivgEvent : public TTypedCatalog<TKivgEventItem> {
  public:
   TKivgEvent();
   // The saved items are read only when the party's map stamp matches the map file at
-  // hand; otherwise the catalog keeps what the map state set up.
+  // hand; otherwise the catalog keeps what the map state set up. A saved event the map
+  // does not have is dropped; an event of the map the save lacks keeps its set-up state.
   void LoadFromStream(TStream& stream) override;
   // Every item selects its page again, in order.
   void RefreshPages();
