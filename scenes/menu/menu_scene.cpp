@@ -202,49 +202,45 @@ void TKivMenuScene::Start() {
   FadeIn(kMenuFadeStep);
 }
 
-void TKivMenuScene::DrawMainCommands() {
+const std::string* TKivMenuScene::CommandLabel(int32_t code) {
   const TKivVocabulary& words = *DbVocabulary;
-  const bool empty = PartyEmpty();
-  for (int32_t p = 0; p < CommandCount(); ++p) {
-    const std::string* label = nullptr;
-    bool grey = empty;
-    switch (DbSystem->GetMenuCommand(p)) {
-      case mcmItems:
-        label = &words.ItemsCommand;
-        break;
-      case mcmSkills:
-        label = &words.SkillsCommand;
-        break;
-      case mcmEquipment:
-        label = &words.EquipCommand;
-        break;
-      case mcmSave:
-        label = &words.SaveCommand;
-        grey = GameSystem->SaveAllowed == 0;
-        break;
-      case mcmStatus:
-        label = &words.StatusCommand;
-        break;
-      case mcmRow:
-        label = &words.RowCommand;
-        break;
-      case mcmOrder:
-        label = &words.OrderCommand;
-        grey = GamePartyInfo->MemberCount < 2;
-        break;
-      case mcmWaitToggle:
-        label = GameSystem->GaugeWaitMode ? &words.WaitOnCommand : &words.WaitOffCommand;
-        grey = false;
-        break;
-      default:
-        break;
-    }
-    if (label)
-      MenuCommandWindow.DrawText(kTextX, kLine * p + kTextTop, *label,
-                                 grey ? TKivWindow::kDisabledColor : TKivWindow::kNormalColor,
-                                 true);
+  switch (code) {
+    case mcmItems:
+      return &words.ItemsCommand;
+    case mcmSkills:
+      return &words.SkillsCommand;
+    case mcmEquipment:
+      return &words.EquipCommand;
+    case mcmSave:
+      return &words.SaveCommand;
+    case mcmStatus:
+      return &words.StatusCommand;
+    case mcmRow:
+      return &words.RowCommand;
+    case mcmOrder:
+      return &words.OrderCommand;
+    case mcmWaitToggle:
+      return GameSystem->GaugeWaitMode ? &words.WaitOnCommand : &words.WaitOffCommand;
+    default:
+      return nullptr;
   }
-  MenuCommandWindow.DrawText(kTextX, kLine * CommandCount() + kTextTop, words.QuitCommand,
+}
+
+int32_t TKivMenuScene::CommandColor(int32_t code) {
+  bool available = !PartyEmpty();
+  if (code == mcmSave) available = GameSystem->SaveAllowed != 0;
+  if (code == mcmOrder) available = GamePartyInfo->MemberCount >= 2;
+  if (code == mcmWaitToggle) available = true;
+  return available ? TKivWindow::kNormalColor : TKivWindow::kDisabledColor;
+}
+
+void TKivMenuScene::DrawMainCommands() {
+  for (int32_t p = 0; p < CommandCount(); ++p) {
+    const int32_t code = DbSystem->GetMenuCommand(p);
+    if (const std::string* label = CommandLabel(code))
+      MenuCommandWindow.DrawText(kTextX, kLine * p + kTextTop, *label, CommandColor(code), true);
+  }
+  MenuCommandWindow.DrawText(kTextX, kLine * CommandCount() + kTextTop, DbVocabulary->QuitCommand,
                              TKivWindow::kNormalColor, true);
   MenuCommandWindow.SetActive(true);
 }

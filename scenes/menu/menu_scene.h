@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "scenes/menu/end_window.h"
 #include "scenes/menu/equip_window.h"
@@ -79,6 +80,10 @@ class TKivMenuScene : public TKivScene {
   void DrawSkillTargetBoxes();
   // The command labels, grey where the command cannot be chosen now.
   void DrawMainCommands();
+  // The label of command `code` (TKivMenuCommand); nullptr for a code of no command.
+  static const std::string* CommandLabel(int32_t code);
+  // Colour 0 for a command that may be chosen now, else 3.
+  static int32_t CommandColor(int32_t code);
 
   uint8_t MenuState = msMainCommands;
   uint8_t MenuStarted = 0;
