@@ -13,6 +13,7 @@
 #include "database/database.h"
 #include "database/system.h"
 #include "tests/scenes/window_fixture.h"
+#include "tools/gamekit/game_folder.h"
 
 namespace tessel::test {
 
@@ -54,12 +55,13 @@ class MenuGameTest : public WindowGameTest {
     EnterScene(scnMenu);
   }
 
-  // The party becomes heroes `ids` in order; heroes missing from the database are made,
-  // each named by `names` in turn (default "H<id>").
+  // The party becomes heroes `ids` in order, each named by `names` in turn (default
+  // "H<id>"); heroes other than the minimal game's get curves of their own.
   void SetParty(std::initializer_list<int32_t> ids, std::vector<std::string> names = {}) {
     size_t k = 0;
     for (int32_t id : ids) {
       TKivPlayerItem& hero = *DbPlayer->FindOrAdd(id);
+      if (id != 1) gamekit::SetCurves(hero, {50, 10, 10, 10, 10, 20}, {5, 1, 1, 1, 1, 1});
       hero.Name = k < names.size() ? names[k] : "H" + std::to_string(id);
       ++k;
     }
