@@ -5,18 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <vector>
 
-#include "database/database.h"
-#include "database/map_tree.h"
-#include "database/map_unit.h"
-#include "database/resource_lookup.h"
+#include "bench/bench_map.h"
+#include "database/map_event.h"
 #include "media/board.h"
-#include "media/graphics/charset_graphic.h"
-#include "media/graphics/chipset_graphic.h"
-#include "state/map/character.h"
 #include "state/map/event.h"
 #include "state/map/map.h"
 #include "tools/gamekit/art.h"
@@ -29,22 +22,8 @@ constexpr int32_t kMapSize = 500;
 constexpr int32_t kEvents = 1000;
 constexpr int32_t kMapId = 2;
 
-class TBenchParty : public TKivgCharacter {
- public:
-  TBenchParty() : TKivgCharacter(0) { SetMapCharacter(mkParty, this); }
-  ~TBenchParty() override { SetMapCharacter(mkParty, nullptr); }
-  void UpdateMovement() override {}
-};
-
 void CrowdedMapFrame(benchmark::State& state) {
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / "tessel_bench_map_frame").string() + "/";
-  std::filesystem::remove_all(folder);
-  const std::string savedFolder = GameFolder;
-  GameFolder = folder;
-  {
-    gamekit::TGameFolder game(folder);
-    gamekit::MakeMinimalGame(game);
+  bench::TBenchMapWorld world("tessel_bench_map_frame", [](gamekit::TGameFolder& game) {
     TKivMap& map = game.AddMap(kMapId, "Crowd", kMapSize, kMapSize);
     uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -55,45 +34,31 @@ void CrowdedMapFrame(benchmark::State& state) {
       TKivEventItem& event = game.AddEvent(map, next(), next(), "Walker");
       event.Pages.ItemAt(0)->SheetName = gamekit::art::kHeroes;
     }
-    game.Write();
+  });
+  TKivgMap& mapState = world.Enter(kMapId, kMapSize / 2, kMapSize / 2);
 
-    TKivMapTree tree;
-    tree.LoadFromGameFolder();
-    MapTree = &tree;
-    TKivMap unit(0, std::make_unique<TKivChipSetGraphic>(), std::make_unique<TKivCharSetGraphic>());
-    MapUnit = &unit;
-    TKivgMap mapState;
-    TBenchParty party;
-    party.SetPosition(kMapId, kMapSize / 2, kMapSize / 2);
-    mapState.EnterMap(true);
-
-    // Every walker circles a square, skipping blocked steps, one step after another.
-    std::vector<TKivMoveRouteItem> square;
-    for (int32_t code : {drRight, drRight, drDown, drDown, drLeft, drLeft, drUp, drUp})
-      square.push_back({code});
-    const std::vector<uint8_t> packed = PackMoveCommands(square);
-    for (int32_t i = 0; i < mapState.Events.Count(); ++i) {
-      TKivgEventItem& event = *mapState.Events.ItemAt(i);
-      event.ActivePage = event.DatabaseEvent->Pages.ItemAt(0);
-      event.SetGraphic(event.ActivePage->SheetName, i % 8);
-      event.Speed = 4;
-      event.ForceMoveRoute(packed, 8, true, true);
-    }
-
-    TVellumBoard board;
-    board.SetSize(320, 240);
-    for (auto _ : state) {
-      const int32_t count = mapState.CharacterCount();
-      for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Updated = 0;
-      for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Update();
-      for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Draw(board);
-      benchmark::DoNotOptimize(board.GetBits());
-    }
-    MapUnit = nullptr;
-    MapTree = nullptr;
+  // Every walker circles a square, skipping blocked steps, one step after another.
+  std::vector<TKivMoveRouteItem> square;
+  for (int32_t code : {drRight, drRight, drDown, drDown, drLeft, drLeft, drUp, drUp})
+    square.push_back({code});
+  const std::vector<uint8_t> packed = PackMoveCommands(square);
+  for (int32_t i = 0; i < mapState.Events.Count(); ++i) {
+    TKivgEventItem& event = *mapState.Events.ItemAt(i);
+    event.ActivePage = event.DatabaseEvent->Pages.ItemAt(0);
+    event.SetGraphic(event.ActivePage->SheetName, i % 8);
+    event.Speed = 4;
+    event.ForceMoveRoute(packed, 8, true, true);
   }
-  GameFolder = savedFolder;
-  std::filesystem::remove_all(folder);
+
+  TVellumBoard board;
+  board.SetSize(320, 240);
+  for (auto _ : state) {
+    const int32_t count = mapState.CharacterCount();
+    for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Updated = 0;
+    for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Update();
+    for (int32_t i = 0; i < count; ++i) mapState.CharacterAt(i)->Draw(board);
+    benchmark::DoNotOptimize(board.GetBits());
+  }
 }
 BENCHMARK(CrowdedMapFrame)->Unit(benchmark::kMillisecond);
 

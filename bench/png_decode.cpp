@@ -38,8 +38,8 @@ tessel::TBitmap GameArt() {
   return picture;
 }
 
-// The picture with every row filtered, the filter type cycling through all five.
-Bytes FilteredPng(const tessel::TBitmap& picture) {
+// The picture's rows filtered, the filter type cycling through all five, and compressed.
+Bytes FilteredData(const tessel::TBitmap& picture) {
   const size_t n = picture.RowBytes();
   Bytes plain;
   std::vector<uint8_t> zero(n, 0);
@@ -65,7 +65,12 @@ Bytes FilteredPng(const tessel::TBitmap& picture) {
   Bytes packed(size);
   compress2(packed.data(), &size, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION);
   packed.resize(size);
+  return packed;
+}
 
+// The picture as a PNG file of filtered rows.
+Bytes FilteredPng(const tessel::TBitmap& picture) {
+  const Bytes packed = FilteredData(picture);
   tessel::TMemoryStream out;
   const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   out.WriteBuffer(signature, 8);
@@ -107,6 +112,20 @@ void Ours(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * 480 * 256);
 }
+
+// The reference for the filtered picture: inflating its data alone, into a buffer of the
+// same rows. Decoding should stay within 1.3x of it.
+void InflateOnly(benchmark::State& state) {
+  const Bytes packed = FilteredData(GameArt());
+  Bytes rows((480 + 1) * 256);
+  for (auto _ : state) {
+    uLongf size = rows.size();
+    uncompress(rows.data(), &size, packed.data(), packed.size());
+    benchmark::DoNotOptimize(rows[size - 1]);
+  }
+  state.SetBytesProcessed(state.iterations() * 480 * 256);
+}
+BENCHMARK(InflateOnly);
 
 struct Reader {
   const Bytes* file;

@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "database/catalog.h"
 #include "database/field_table.h"
+#include "platform/exception.h"
 #include "platform/stream.h"
 
 namespace tessel {
@@ -98,23 +101,179 @@ const TMemoryStream& Catalog() {
 
 void BM_LoadCatalog(benchmark::State& state) {
   const TMemoryStream& bytes = Catalog();
+  TMemoryStream stream(bytes.Data(), static_cast<size_t>(bytes.Size()));
   for (auto _ : state) {
-    // Copying the bytes in and freeing the records afterwards are not part of loading.
+    // Making the empty catalog and freeing the records afterwards are not part of loading.
     state.PauseTiming();
-    auto stream = std::make_unique<TMemoryStream>(bytes.Data(), static_cast<size_t>(bytes.Size()));
+    stream.SetPosition(0);
     auto catalog = std::make_unique<TTypedCatalog<TBenchItem>>();
     state.ResumeTiming();
-    catalog->LoadFromStream(*stream);
+    catalog->LoadFromStream(stream);
     benchmark::DoNotOptimize(catalog->Count());
     state.PauseTiming();
     catalog.reset();
-    stream.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * bytes.Size());
   state.counters["MB"] = static_cast<double>(bytes.Size()) / 1e6;
 }
 BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond);
+
+// The reference: the same records decoded into the same objects by a loop written for
+// this one format, with no framework in between. Loading should stay within 2x of it.
+struct TPlainReader {
+  const uint8_t* next;
+  const uint8_t* end;
+
+  uint8_t Byte() {
+    if (next == end) throw EReadError(SStreamReadError);
+    return *next++;
+  }
+  int32_t VarInt() {
+    uint32_t value = 0;
+    uint8_t byte;
+    do {
+      byte = Byte();
+      value = (value << 7) | (byte & 0x7F);
+    } while (byte & 0x80);
+    return static_cast<int32_t>(value);
+  }
+  void Bytes(void* to, size_t n) {
+    if (static_cast<size_t>(end - next) < n) throw EReadError(SStreamReadError);
+    std::memcpy(to, next, n);
+    next += n;
+  }
+  std::string String(size_t n) {
+    std::string text(n, '\0');
+    Bytes(text.data(), n);
+    return text;
+  }
+
+  void Leaf(TBenchLeaf& leaf) {
+    for (;;) {
+      const int32_t id = VarInt();
+      if (id == 0) return;
+      const uint32_t length = static_cast<uint32_t>(VarInt());
+      const uint8_t* payloadEnd = next + length;
+      switch (id) {
+        case 1:
+          leaf.Text = String(length);
+          break;
+        case 2:
+          leaf.Code = VarInt();
+          break;
+        case 3:
+          leaf.Indent = VarInt();
+          break;
+        case 4:
+          leaf.Value = VarInt();
+          break;
+        default:
+          break;
+      }
+      next = payloadEnd;
+    }
+  }
+
+  void Item(TBenchItem& item) {
+    for (;;) {
+      const int32_t id = VarInt();
+      if (id == 0) return;
+      const uint32_t length = static_cast<uint32_t>(VarInt());
+      const uint8_t* payloadEnd = next + length;
+      switch (id) {
+        case 1:
+          item.Name = String(length);
+          break;
+        case 2:
+          item.Note = String(length);
+          break;
+        case 11:
+          item.A = VarInt();
+          break;
+        case 12:
+          item.B = VarInt();
+          break;
+        case 13:
+          item.C = VarInt();
+          break;
+        case 14:
+          item.D = VarInt();
+          break;
+        case 15:
+          item.Flag = Byte();
+          break;
+        case 16:
+          Bytes(&item.Ratio, 8);
+          break;
+        case 17:
+          Bytes(item.Fixed.data(), item.Fixed.size());
+          break;
+        case 20:
+          item.Count = VarInt();
+          break;
+        case 21:
+          item.Block.resize(length);
+          Bytes(item.Block.data(), length);
+          break;
+        case 30: {
+          item.Leaves.Clear();
+          const int32_t count = VarInt();
+          for (int32_t i = 0; i < count; ++i) {
+            auto leaf = std::make_unique<TBenchLeaf>(VarInt());
+            Leaf(*leaf);
+            item.Leaves.Items.push_back(std::move(leaf));
+          }
+          break;
+        }
+        case 31:
+          Leaf(item.Single);
+          break;
+        default:
+          break;
+      }
+      next = payloadEnd;
+    }
+  }
+
+  void Catalog(TTypedCatalog<TBenchItem>& catalog) {
+    const int32_t count = VarInt();
+    for (int32_t i = 0; i < count; ++i) {
+      auto item = std::make_unique<TBenchItem>(VarInt());
+      Item(*item);
+      catalog.Items.push_back(std::move(item));
+    }
+  }
+};
+
+// The reference must build what the loader builds: both save to the same bytes.
+void CheckPlainLoopMatches(const TMemoryStream& bytes) {
+  TMemoryStream a(bytes.Data(), static_cast<size_t>(bytes.Size()));
+  TTypedCatalog<TBenchItem> loaded, plain;
+  loaded.LoadFromStream(a);
+  TPlainReader{bytes.Data(), bytes.Data() + bytes.Size()}.Catalog(plain);
+  TMemoryStream x, y;
+  loaded.SaveToStream(x);
+  plain.SaveToStream(y);
+  if (x.Bytes() != y.Bytes()) throw std::logic_error("the plain loop builds other records");
+}
+
+void BM_LoadCatalogPlainLoop(benchmark::State& state) {
+  const TMemoryStream& bytes = Catalog();
+  CheckPlainLoopMatches(bytes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto catalog = std::make_unique<TTypedCatalog<TBenchItem>>();
+    state.ResumeTiming();
+    TPlainReader{bytes.Data(), bytes.Data() + bytes.Size()}.Catalog(*catalog);
+    benchmark::DoNotOptimize(catalog->Count());
+    state.PauseTiming();
+    catalog.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.Size());
+}
+BENCHMARK(BM_LoadCatalogPlainLoop)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCatalog(benchmark::State& state) {
   const TMemoryStream& bytes = Catalog();

@@ -81,6 +81,7 @@ void TKivAnimationItem::Clear() {
 TKivAnimation::TKivAnimation() : TTypedCatalog(SAnimationMissing) {}
 
 void TKivAnimation::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   try {
     const int32_t count = ReadVarLength(stream, 2);
     // Surplus items go from the end, whatever their ids: asking for the item whose id is

@@ -7,30 +7,42 @@
 
 namespace tessel {
 
-void TCatalogVarData::Set(uint8_t kind, void* data, int32_t size) {
-  Kind = kind;
-  Data = data;
-  Size = size;
+namespace {
+
+// The load in progress on this thread: its allowance, and the item a catalog has just
+// made (already in its reset state, so its load need not clear it again).
+struct TLoadState {
+  int64_t Left = 0;
+  int32_t Depth = 0;
+  const TCatalogBaseItem* Fresh = nullptr;
+};
+thread_local TLoadState Load;
+
+// The next `length` bytes of the stream when its window holds them all, else nullptr.
+const uint8_t* InWindow(const TStream& stream, int32_t length) {
+  if (length < 0 || stream.WindowEnd() - stream.WindowNext() < length) return nullptr;
+  return stream.WindowNext();
 }
 
-void TCatalogVarData::SetInteger(int32_t& field, int32_t defaultValue) {
-  Set(fkInteger, &field, 0);
-  DefaultInt = defaultValue;
+// A hash map entry of a catalog load whose ids do not ascend.
+constexpr int64_t kSeenEntryMemory = 48;
+
+}  // namespace
+
+TLoadScope::TLoadScope(TStream& stream) : outermost_(Load.Depth == 0) {
+  if (outermost_) Load.Left = kMemoryBase + kMemoryPerByte * stream.Remaining();
+  ++Load.Depth;
 }
 
-void TCatalogVarData::SetByte(uint8_t& field, uint8_t defaultValue) {
-  Set(fkByte, &field, 1);
-  DefaultByte = defaultValue;
+TLoadScope::~TLoadScope() {
+  --Load.Depth;
+  if (outermost_) Load.Fresh = nullptr;
 }
 
-void TCatalogVarData::SetDouble(double& field, double defaultValue) {
-  Set(fkDouble, &field, 8);
-  DefaultDouble = defaultValue;
-}
-
-void TCatalogVarData::SetString(std::string& field, bool omitEmpty) {
-  Set(fkString, &field, 0);
-  OmitEmpty = omitEmpty;
+void TLoadScope::Charge(int64_t bytes) {
+  if (Load.Depth == 0) return;
+  if (bytes > Load.Left) throw EReadError(SStreamReadError);
+  Load.Left -= bytes;
 }
 
 void TCatalogVarData::SetFixed(void* field, int32_t size) {
@@ -78,7 +90,15 @@ void TCatalogBaseItem::Assign(TCatalogBaseItem& source) {
 }
 
 void TCatalogBaseItem::LoadFromStream(TStream& stream) {
-  Clear();
+  TLoadScope scope(stream);
+  if (Load.Fresh == this)
+    Load.Fresh = nullptr;
+  else
+    Clear();
+  LoadChunks(stream);
+}
+
+void TCatalogBaseItem::LoadChunks(TStream& stream) {
   TCatalogVarData v;
   for (;;) {
     const int32_t id = ReadVarInt(stream);
@@ -99,15 +119,25 @@ void TCatalogBaseItem::LoadFromStream(TStream& stream) {
         if (length == v.Size) stream.ReadBuffer(v.Data, static_cast<size_t>(v.Size));
         break;
       case fkDynamicBlock: {
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         std::vector<uint8_t>& block = v.Block();
+        if (const uint8_t* bytes = InWindow(stream, length)) {
+          block.assign(bytes, bytes + length);
+          stream.SkipInWindow(static_cast<size_t>(length));
+          break;
+        }
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         block.assign(static_cast<size_t>(length), 0);
         stream.ReadBuffer(block.data(), block.size());
         break;
       }
       case fkString: {
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         std::string& text = v.String();
+        if (const uint8_t* bytes = InWindow(stream, length)) {
+          text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+          stream.SkipInWindow(static_cast<size_t>(length));
+          break;
+        }
+        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
         text.assign(static_cast<size_t>(length), '\0');
         stream.ReadBuffer(text.data(), text.size());
         break;
@@ -201,38 +231,42 @@ TCatalogItem* TCatalog::Find(int32_t id) const {
   if (id >= 1 && id <= Count() && Items[static_cast<size_t>(id - 1)]->Id == id)
     return Items[static_cast<size_t>(id - 1)].get();
   // Items are sorted and unique, so a binary search finds what the linear scan would.
-  auto it = std::lower_bound(Items.begin(), Items.end(), id,
-                             [](const std::unique_ptr<TCatalogItem>& item, int32_t key) {
-                               return item->Id < key;
-                             });
+  auto it = std::lower_bound(
+      Items.begin(), Items.end(), id,
+      [](const std::unique_ptr<TCatalogItem>& item, int32_t key) { return item->Id < key; });
   return it != Items.end() && (*it)->Id == id ? it->get() : nullptr;
 }
 
 TCatalogItem* TCatalog::FindOrAdd(int32_t id) {
   if (Items.empty() || id > Items.back()->Id) {
-    Items.push_back(ItemClass(id));
+    Items.push_back(MakeItem(id));
     return Items.back().get();
   }
-  auto it = std::lower_bound(Items.begin(), Items.end(), id,
-                             [](const std::unique_ptr<TCatalogItem>& item, int32_t key) {
-                               return item->Id < key;
-                             });
+  auto it = std::lower_bound(
+      Items.begin(), Items.end(), id,
+      [](const std::unique_ptr<TCatalogItem>& item, int32_t key) { return item->Id < key; });
   if ((*it)->Id == id) return it->get();
-  return Items.insert(it, ItemClass(id))->get();
+  return Items.insert(it, MakeItem(id))->get();
 }
 
 TCatalogItem* TCatalog::Append() {
   const int32_t id = Items.empty() ? 1 : Items.back()->Id + 1;
-  Items.push_back(ItemClass(id));
+  Items.push_back(MakeItem(id));
   return Items.back().get();
 }
 
 void TCatalog::Delete(int32_t id) {
-  auto it = std::find_if(Items.begin(), Items.end(),
-                         [id](const std::unique_ptr<TCatalogItem>& item) { return item->Id == id; });
+  auto it =
+      std::find_if(Items.begin(), Items.end(),
+                   [id](const std::unique_ptr<TCatalogItem>& item) { return item->Id == id; });
   if (it == Items.end()) return;
   it = Items.erase(it);
   for (; it != Items.end(); ++it) (*it)->SetId((*it)->Id - 1);
+}
+
+std::unique_ptr<TCatalogItem> TCatalog::MakeItem(int32_t id) {
+  TLoadScope::Charge(ItemMemory);
+  return ItemClass(id);
 }
 
 void TCatalog::ResetCount(int32_t count) {
@@ -254,6 +288,7 @@ void TCatalog::Assign(const TCatalog& source) {
 }
 
 void TCatalog::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   try {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
@@ -268,6 +303,7 @@ void TCatalog::LoadFromStream(TStream& stream) {
       const int32_t id = ReadVarInt(stream);
       if (sorted && !Items.empty() && id <= Items.back()->Id) {
         sorted = false;
+        TLoadScope::Charge(kSeenEntryMemory * Count());
         for (const auto& item : Items) seen.emplace(item->Id, item.get());
       }
       if (!sorted) {
@@ -275,13 +311,17 @@ void TCatalog::LoadFromStream(TStream& stream) {
           it->second->LoadFromStream(stream);
           continue;
         }
+        TLoadScope::Charge(kSeenEntryMemory);
       }
-      Items.push_back(ItemClass(id));
+      Items.push_back(MakeItem(id));
       if (!sorted) seen.emplace(id, Items.back().get());
+      Load.Fresh = Items.back().get();
       Items.back()->LoadFromStream(stream);
+      Load.Fresh = nullptr;
     }
     if (!sorted)
-      std::sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) { return a->Id < b->Id; });
+      std::sort(Items.begin(), Items.end(),
+                [](const auto& a, const auto& b) { return a->Id < b->Id; });
   } catch (...) {
     Clear();
     throw;

@@ -38,10 +38,22 @@ class TCatalogVarData {
   double DefaultDouble = 0;
   bool OmitEmpty = false;
 
-  void SetInteger(int32_t& field, int32_t defaultValue);
-  void SetByte(uint8_t& field, uint8_t defaultValue);
-  void SetDouble(double& field, double defaultValue);
-  void SetString(std::string& field, bool omitEmpty);
+  void SetInteger(int32_t& field, int32_t defaultValue) {
+    Set(fkInteger, &field, 0);
+    DefaultInt = defaultValue;
+  }
+  void SetByte(uint8_t& field, uint8_t defaultValue) {
+    Set(fkByte, &field, 1);
+    DefaultByte = defaultValue;
+  }
+  void SetDouble(double& field, double defaultValue) {
+    Set(fkDouble, &field, 8);
+    DefaultDouble = defaultValue;
+  }
+  void SetString(std::string& field, bool omitEmpty) {
+    Set(fkString, &field, 0);
+    OmitEmpty = omitEmpty;
+  }
   // A fixed block of `size` bytes at `field`.
   void SetFixed(void* field, int32_t size);
   // A dynamic block. `saveSize` is the byte size written on save (from the record's count
@@ -59,7 +71,11 @@ class TCatalogVarData {
   TCatalogBaseItem& Record() const { return *static_cast<TCatalogBaseItem*>(Data); }
 
  private:
-  void Set(uint8_t kind, void* data, int32_t size);
+  void Set(uint8_t kind, void* data, int32_t size) {
+    Kind = kind;
+    Data = data;
+    Size = size;
+  }
 };
 
 // The ids and names of the chunks a record class declares, in ascending id order.
@@ -77,6 +93,36 @@ class TFieldIndex {
  protected:
   std::vector<TName> names_;
 };
+
+// The memory a load may build from the bytes of its stream. The outermost load of a
+// stream opens a scope and the loads nested in it share it; every object a load makes
+// takes its size from the scope's allowance: kMemoryPerByte bytes for each byte of the
+// stream from where the load starts, and kMemoryBase besides. Going over raises the stream
+// read error, so that a hostile file (a million empty events, a route of a million
+// one-byte commands) cannot make a load take memory out of proportion to its size, while
+// real records, which are far larger on disk than 1/kMemoryPerByte of their memory, never
+// come near it. The scope lives on the loading thread.
+class TLoadScope {
+ public:
+  static constexpr int64_t kMemoryPerByte = 48;
+  static constexpr int64_t kMemoryBase = int64_t{24} << 20;
+
+  explicit TLoadScope(TStream& stream);
+  ~TLoadScope();
+  TLoadScope(const TLoadScope&) = delete;
+  TLoadScope& operator=(const TLoadScope&) = delete;
+
+  // Takes `bytes` from the allowance of the load in progress, raising the stream read
+  // error when it does not hold them; nothing when no load is in progress.
+  static void Charge(int64_t bytes);
+
+ private:
+  bool outermost_;
+};
+
+// What a heap object costs beyond its own size: the allocator's header and rounding, and
+// the owner's pointer to it.
+inline constexpr int64_t kHeapObjectCost = 32;
 
 // A record that reads and writes itself as a run of chunks ended by a 0 id.
 // Every concrete class leaves its constructor in the reset state (it calls Clear).
@@ -99,6 +145,11 @@ class TCatalogBaseItem {
 
   // The ids saving visits, ascending.
   std::vector<int32_t> SaveIds() const;
+
+ protected:
+  // The chunks of the stream up to the record's terminator (steps 2 on of a load, after
+  // the Clear).
+  void LoadChunks(TStream& stream);
 };
 
 // A record with an identity in its catalog.
@@ -115,7 +166,8 @@ class TCatalog {
  public:
   using TFactory = std::function<std::unique_ptr<TCatalogItem>(int32_t id)>;
 
-  explicit TCatalog(TFactory itemClass) : ItemClass(std::move(itemClass)) {}
+  explicit TCatalog(TFactory itemClass, int64_t itemMemory = kDefaultItemMemory)
+      : ItemClass(std::move(itemClass)), ItemMemory(itemMemory) {}
   virtual ~TCatalog() = default;
   TCatalog(const TCatalog&) = delete;
   TCatalog& operator=(const TCatalog&) = delete;
@@ -144,7 +196,26 @@ class TCatalog {
 
   TFactory ItemClass;
   std::vector<std::unique_ptr<TCatalogItem>> Items;
+  // The memory one new item takes with what its reset state holds; a load charges it
+  // (TLoadScope) for every item it makes.
+  int64_t ItemMemory;
+
+ protected:
+  static constexpr int64_t kDefaultItemMemory = 256;
+
+  // A new item made by ItemClass, charged to the load in progress.
+  std::unique_ptr<TCatalogItem> MakeItem(int32_t id);
 };
+
+// The memory an item of class T takes when new: its size, its heap cost and, when the
+// class declares kResetHeapBytes, what its reset state allocates besides (a nested
+// catalog's items are charged as they are made).
+template <class T>
+constexpr int64_t ItemMemoryOf() {
+  int64_t bytes = static_cast<int64_t>(sizeof(T)) + kHeapObjectCost;
+  if constexpr (requires { T::kResetHeapBytes; }) bytes += T::kResetHeapBytes;
+  return bytes;
+}
 
 // A catalog of one item class. `Get` and `GetAt` raise the catalog's message (for example
 // "Event script referenced an item that does not exist.") when there is no such item.
@@ -152,7 +223,7 @@ template <class T>
 class TTypedCatalog : public TCatalog {
  public:
   explicit TTypedCatalog(std::string missingMessage = {})
-      : TCatalog([](int32_t id) { return std::make_unique<T>(id); }),
+      : TCatalog([](int32_t id) { return std::make_unique<T>(id); }, ItemMemoryOf<T>()),
         MissingMessage(std::move(missingMessage)) {}
 
   T* ItemAt(int32_t index) const { return static_cast<T*>(TCatalog::ItemAt(index)); }

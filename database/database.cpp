@@ -140,6 +140,7 @@ std::vector<TKivTable> TKivDataBase::Tables() {
 }
 
 void TKivDataBase::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   if (ReadVarString(stream) != kDataBaseHeader) throw EReadError(SNotDataBaseFile);
   const std::vector<TKivTable> tables = Tables();
   while (stream.Position() < stream.Size()) {
@@ -185,10 +186,7 @@ void TKivDataBase::LoadFromFile(const std::string& fileName) {
 }
 
 void TKivDataBase::LoadFromGameFolder() {
-  std::string path;
-  if (!FindEntryNoCase(GameFolder, {kDataBaseFileName}, TEntryKind::File, path))
-    path = GameFolder + kDataBaseFileName;
-  LoadFromFile(path);
+  LoadFromFile(GameDataFile(kDataBaseFileName));
 }
 
 }  // namespace tessel

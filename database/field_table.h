@@ -32,11 +32,30 @@ class TFieldTable : public TFieldIndex {
   using TDefine = std::function<void(T&, TCatalogVarData&, bool loading)>;
   using TReset = std::function<void(T&)>;
 
+  // How an entry's field is reached. The plain shapes keep their field and values as data,
+  // so that loading and Clear reach them without a call through Define and Reset (which
+  // stay set for any other reader).
+  enum class TShape : uint8_t { Custom, Int, Byte, Double, String };
+
   struct TEntry {
     int32_t Id;
     const char* Name;
     TDefine Define;
     TReset Reset;  // empty when Clear resets the field by hand
+
+    TShape Shape = TShape::Custom;
+    int32_t T::*IntField = nullptr;
+    uint8_t T::*ByteField = nullptr;
+    double T::*DoubleField = nullptr;
+    std::string T::*StringField = nullptr;
+    int32_t DefaultInt = 0;
+    int32_t ResetInt = 0;
+    uint8_t DefaultByte = 0;
+    uint8_t ResetByte = 0;
+    bool OmitEmpty = false;
+    double DefaultDouble = 0;
+    double ResetDouble = 0;
+    const char* ResetString = "";
   };
 
   TFieldTable(std::initializer_list<TEntry> entries) : TFieldTable(std::vector<TEntry>(entries)) {}
@@ -50,9 +69,21 @@ class TFieldTable : public TFieldIndex {
                                " declared twice or out of range");
       names_.push_back({entries_[i].Id, entries_[i].Name});
     }
+    // Loading looks an entry up once per chunk: a slot per id makes that one load.
+    if (!entries_.empty() && entries_.back().Id <= kMaxSlottedId) {
+      slots_.assign(static_cast<size_t>(entries_.back().Id) + 1, -1);
+      for (size_t i = 0; i < entries_.size(); ++i)
+        slots_[static_cast<size_t>(entries_[i].Id)] = static_cast<int16_t>(i);
+    }
   }
 
   void Define(T& record, int32_t id, TCatalogVarData& v, bool loading) const {
+    if (!slots_.empty()) {
+      if (id >= 0 && static_cast<size_t>(id) < slots_.size() &&
+          slots_[static_cast<size_t>(id)] >= 0)
+        entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])].Define(record, v, loading);
+      return;
+    }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const TEntry& e, int32_t key) { return e.Id < key; });
     if (it != entries_.end() && it->Id == id) it->Define(record, v, loading);
@@ -66,60 +97,104 @@ class TFieldTable : public TFieldIndex {
   const std::vector<TEntry>& Entries() const { return entries_; }
 
  private:
+  static void DefineEntry(const TEntry& e, T& record, TCatalogVarData& v, bool loading) {
+    switch (e.Shape) {
+      case TShape::Int:
+        v.SetInteger(record.*e.IntField, e.DefaultInt);
+        return;
+      case TShape::Byte:
+        v.SetByte(record.*e.ByteField, e.DefaultByte);
+        return;
+      case TShape::Double:
+        v.SetDouble(record.*e.DoubleField, e.DefaultDouble);
+        return;
+      case TShape::String:
+        v.SetString(record.*e.StringField, e.OmitEmpty);
+        return;
+      case TShape::Custom:
+        e.Define(record, v, loading);
+        return;
+    }
+  }
+
+  static constexpr int32_t kMaxSlottedId = 4095;
+
   std::vector<TEntry> entries_;
+  std::vector<int16_t> slots_;  // entry index by id, -1 for none; empty past kMaxSlottedId
 };
 
 // The entry builders. The reset value is the save default unless given apart.
 
 template <class T>
 typename TFieldTable<T>::TEntry FInt(int32_t id, const char* name, int32_t T::*field,
-                                     int32_t defaultValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetInteger(r.*field, defaultValue); },
-          [=](T& r) { r.*field = defaultValue; }};
+                                     int32_t defaultValue, int32_t resetValue) {
+  typename TFieldTable<T>::TEntry e{
+      id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetInteger(r.*field, defaultValue); },
+      [=](T& r) { r.*field = resetValue; }};
+  e.Shape = TFieldTable<T>::TShape::Int;
+  e.IntField = field;
+  e.DefaultInt = defaultValue;
+  e.ResetInt = resetValue;
+  return e;
 }
 
 template <class T>
 typename TFieldTable<T>::TEntry FInt(int32_t id, const char* name, int32_t T::*field,
-                                     int32_t defaultValue, int32_t resetValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetInteger(r.*field, defaultValue); },
-          [=](T& r) { r.*field = resetValue; }};
+                                     int32_t defaultValue) {
+  return FInt(id, name, field, defaultValue, defaultValue);
 }
 
 // A boolean kept as a byte chunk (0 or 1 on disk).
 template <class T>
 typename TFieldTable<T>::TEntry FByte(int32_t id, const char* name, uint8_t T::*field,
-                                      uint8_t defaultValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetByte(r.*field, defaultValue); },
-          [=](T& r) { r.*field = defaultValue; }};
+                                      uint8_t defaultValue, uint8_t resetValue) {
+  typename TFieldTable<T>::TEntry e{
+      id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetByte(r.*field, defaultValue); },
+      [=](T& r) { r.*field = resetValue; }};
+  e.Shape = TFieldTable<T>::TShape::Byte;
+  e.ByteField = field;
+  e.DefaultByte = defaultValue;
+  e.ResetByte = resetValue;
+  return e;
 }
 
 template <class T>
 typename TFieldTable<T>::TEntry FByte(int32_t id, const char* name, uint8_t T::*field,
-                                      uint8_t defaultValue, uint8_t resetValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetByte(r.*field, defaultValue); },
-          [=](T& r) { r.*field = resetValue; }};
-}
-
-template <class T>
-typename TFieldTable<T>::TEntry FDouble(int32_t id, const char* name, double T::*field,
-                                        double defaultValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDouble(r.*field, defaultValue); },
-          [=](T& r) { r.*field = defaultValue; }};
+                                      uint8_t defaultValue) {
+  return FByte(id, name, field, defaultValue, defaultValue);
 }
 
 template <class T>
 typename TFieldTable<T>::TEntry FDouble(int32_t id, const char* name, double T::*field,
                                         double defaultValue, double resetValue) {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDouble(r.*field, defaultValue); },
-          [=](T& r) { r.*field = resetValue; }};
+  typename TFieldTable<T>::TEntry e{
+      id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetDouble(r.*field, defaultValue); },
+      [=](T& r) { r.*field = resetValue; }};
+  e.Shape = TFieldTable<T>::TShape::Double;
+  e.DoubleField = field;
+  e.DefaultDouble = defaultValue;
+  e.ResetDouble = resetValue;
+  return e;
+}
+
+template <class T>
+typename TFieldTable<T>::TEntry FDouble(int32_t id, const char* name, double T::*field,
+                                        double defaultValue) {
+  return FDouble(id, name, field, defaultValue, defaultValue);
 }
 
 // A string chunk; `omitEmpty` leaves an empty string out on save.
 template <class T>
 typename TFieldTable<T>::TEntry FString(int32_t id, const char* name, std::string T::*field,
                                         bool omitEmpty = true, const char* resetValue = "") {
-  return {id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetString(r.*field, omitEmpty); },
-          [=](T& r) { r.*field = resetValue; }};
+  typename TFieldTable<T>::TEntry e{
+      id, name, [=](T& r, TCatalogVarData& v, bool) { v.SetString(r.*field, omitEmpty); },
+      [=](T& r) { r.*field = resetValue; }};
+  e.Shape = TFieldTable<T>::TShape::String;
+  e.StringField = field;
+  e.OmitEmpty = omitEmpty;
+  e.ResetString = resetValue;
+  return e;
 }
 
 // A fixed block: any trivially copyable field (a std::array, a plain struct) of exactly

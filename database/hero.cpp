@@ -109,11 +109,13 @@ const TFieldTable<TKivPlayerItem>& TKivPlayerItem::Table() {
       FByte(66, "Kept66", &T::Kept66, 0),
       FString(67, "Kept67", &T::Kept67),
       FInt<T>(71, "ConditionRankCount", &T::ConditionRankCount, 0),
-      FDynamic<T>(72, "ConditionRanks", &T::ConditionRanks,
-                  [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
+      FDynamic<T>(
+          72, "ConditionRanks", &T::ConditionRanks,
+          [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
       FInt<T>(73, "AttributeRankCount", &T::AttributeRankCount, 0),
-      FDynamic<T>(74, "AttributeRanks", &T::AttributeRanks,
-                  [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
+      FDynamic<T>(
+          74, "AttributeRanks", &T::AttributeRanks,
+          [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
       FFixed<T, TBattleCommands>(80, "BattleCommands", &T::BattleCommands,
                                  EmptyCommands(kEmptyCommand)),
   };

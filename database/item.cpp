@@ -61,11 +61,13 @@ const TFieldTable<TKivItemItem>& TKivItemItem::Table() {
       FDynamic<T>(62, "HeroFlags", &T::HeroFlags,
                   [](const T& r) { return CountedBlockSize(r.HeroFlags, r.HeroFlagCount); }),
       FInt(63, "ConditionFlagCount", &T::ConditionFlagCount, 0),
-      FDynamic<T>(64, "ConditionFlags", &T::ConditionFlags,
-                  [](const T& r) { return CountedBlockSize(r.ConditionFlags, r.ConditionFlagCount); }),
+      FDynamic<T>(
+          64, "ConditionFlags", &T::ConditionFlags,
+          [](const T& r) { return CountedBlockSize(r.ConditionFlags, r.ConditionFlagCount); }),
       FInt(65, "AttributeFlagCount", &T::AttributeFlagCount, 0),
-      FDynamic<T>(66, "AttributeFlags", &T::AttributeFlags,
-                  [](const T& r) { return CountedBlockSize(r.AttributeFlags, r.AttributeFlagCount); }),
+      FDynamic<T>(
+          66, "AttributeFlags", &T::AttributeFlags,
+          [](const T& r) { return CountedBlockSize(r.AttributeFlags, r.AttributeFlagCount); }),
       FInt(67, "ConditionChance", &T::ConditionChance, 0),
       FInt(68, "ConditionReverse", &T::ConditionReverse, 0),
       FInt(69, "Kept69", &T::Kept69, -1),

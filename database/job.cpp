@@ -20,11 +20,13 @@ const TFieldTable<TKivJobItem>& TKivJobItem::Table() {
       FInt<T>(62, "BattlerAnimationId", &T::BattlerAnimationId, 1),
       FNested(63, "Skills", &T::Skills),
       FInt<T>(71, "ConditionRankCount", &T::ConditionRankCount, 0),
-      FDynamic<T>(72, "ConditionRanks", &T::ConditionRanks,
-                  [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
+      FDynamic<T>(
+          72, "ConditionRanks", &T::ConditionRanks,
+          [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
       FInt<T>(73, "AttributeRankCount", &T::AttributeRankCount, 0),
-      FDynamic<T>(74, "AttributeRanks", &T::AttributeRanks,
-                  [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
+      FDynamic<T>(
+          74, "AttributeRanks", &T::AttributeRanks,
+          [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
       FFixed<T, TBattleCommands>(80, "BattleCommands", &T::BattleCommands, EmptyCommands(0)),
   };
   return table;

@@ -37,7 +37,12 @@ TKivEventScriptLine* TKivEventScriptList::GetLine(int32_t index) {
 
 void TKivEventScriptList::LoadFromStream(TStream& stream) {
   Clear();
-  while (stream.Position() < stream.Size()) {
+  // The lines' memory is charged to the load in progress in batches, before it can grow
+  // far past what the packed bytes justify.
+  constexpr size_t kChargeBatch = 1024;
+  int64_t unpaid = 0;
+  const int64_t size = stream.Size();
+  while (stream.Position() < size) {
     TKivEventScriptLine line;
     line.Code = ReadVarInt(stream);
     line.Indent = ReadVarInt(stream);
@@ -46,8 +51,15 @@ void TKivEventScriptList::LoadFromStream(TStream& stream) {
     const int32_t count = ReadVarLength(stream);
     line.Params.resize(static_cast<size_t>(count));
     for (int32_t& p : line.Params) p = ReadVarInt(stream);
+    unpaid += static_cast<int64_t>(sizeof(TKivEventScriptLine)) + int64_t{4} * count;
     Lines.push_back(std::move(line));
+    if (Lines.size() % kChargeBatch == 0) {
+      // The list's own growth doubles its block: the batch is charged twice.
+      TLoadScope::Charge(2 * unpaid);
+      unpaid = 0;
+    }
   }
+  TLoadScope::Charge(2 * unpaid);
 }
 
 void TKivEventScriptList::SaveToStream(TStream& stream) const {
@@ -67,6 +79,7 @@ std::vector<uint8_t> PackScript(const TKivEventScriptList& script) {
 }
 
 void TKivBaseEventPageItem::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   TCatalogItem::LoadFromStream(stream);
   UnpackScript();
 }
@@ -77,7 +90,7 @@ void TKivBaseEventPageItem::SaveToStream(TStream& stream) {
 }
 
 void TKivBaseEventPageItem::UnpackScript() {
-  TMemoryStream s(Packed.data(), Packed.size());
+  TMemoryView s(Packed.data(), Packed.size());
   Script.LoadFromStream(s);
 }
 
@@ -148,6 +161,25 @@ const TFieldTable<TKivEventItem>& TKivEventItem::Table() {
 void TKivEventItem::Clear() {
   TRecord::Clear();
   Pages.ResetCount(1);
+}
+
+bool CompareByOp(int32_t value, int32_t op, int32_t operand, bool unknown) {
+  switch (op) {
+    case coEqual:
+      return value == operand;
+    case coGreaterOrEqual:
+      return value >= operand;
+    case coLessOrEqual:
+      return value <= operand;
+    case coGreater:
+      return value > operand;
+    case coLess:
+      return value < operand;
+    case coNotEqual:
+      return value != operand;
+    default:
+      return unknown;
+  }
 }
 
 }  // namespace tessel

@@ -60,6 +60,10 @@ class TKivBaseEventPageItem : public TCatalogItem {
  public:
   using TCatalogItem::TCatalogItem;
 
+  // What the reset script allocates: its four bytes and its one line.
+  static constexpr int64_t kResetHeapBytes =
+      2 * kHeapObjectCost + static_cast<int64_t>(sizeof(TKivEventScriptLine));
+
   int32_t PackedSize = 0;       // byte count of Packed as stored
   std::vector<uint8_t> Packed;  // the packed script
   TKivEventScriptList Script;   // the parsed lines, what the interpreter reads
@@ -116,6 +120,10 @@ enum TKivCompareOp : int32_t {
   coLess = 4,
   coNotEqual = 5,
 };
+
+// `value` compared with `operand` by `op` (TKivCompareOp); an operator outside the six
+// answers `unknown` (page conditions hold, script branches fail).
+bool CompareByOp(int32_t value, int32_t op, int32_t operand, bool unknown);
 
 // When a map event page may be active: every test whose bit is set in Flags must hold.
 class TKivEventCondition : public TRecord<TKivEventCondition, TCatalogBaseItem> {

@@ -114,14 +114,14 @@ void TKivMapTree::LoadFromGameFolder() {
       static_cast<TKivMapTreeItem&>(*item).TempCopy = 0;
     }
   }
-  std::string path;
-  if (!FindEntryNoCase(GameFolder, {kMapTreeFileName}, TEntryKind::File, path))
-    path = GameFolder + kMapTreeFileName;
-  TFileStream file(path, TFileMode::OpenRead);
+  // Through memory: the loader's length checks and seeks are then pointer arithmetic.
+  TMemoryStream file;
+  file.LoadFromFile(GameDataFile(kMapTreeFileName));
   LoadTreeFromStream(file);
 }
 
 void TKivMapTree::LoadTreeFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   if (ReadVarString(stream) != kMapTreeHeader) throw EReadError(SNotMapTreeFile);
   TCatalog::LoadFromStream(stream);
   DisplayOrder.clear();

@@ -21,16 +21,15 @@ std::string MapFileName(int32_t mapId) {
 }
 
 void TKivBaseMapUnit::LoadMap(int32_t mapId) {
-  const std::string name = MapFileName(mapId);
-  std::string path;
-  if (!FindEntryNoCase(GameFolder, {name}, TEntryKind::File, path)) path = GameFolder + name;
-  LoadFromFile(path);
+  LoadFromFile(GameDataFile(MapFileName(mapId)));
   SetId(mapId);
 }
 
 void TKivBaseMapUnit::LoadFromFile(const std::string& fileName) {
   Clear();
-  TFileStream file(fileName, TFileMode::OpenRead);
+  // Through memory: the loader's length checks and seeks are then pointer arithmetic.
+  TMemoryStream file;
+  file.LoadFromFile(fileName);
   if (ReadVarString(file) != kMapUnitHeader) throw EReadError(SNotMapUnitFile);
   LoadingFileName = fileName;
   try {
@@ -150,6 +149,7 @@ void TKivMap::CheckSize() const {
 }
 
 void TKivMap::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   TRecord::LoadFromStream(stream);
   CheckSize();
   SetScrollType(ScrollType);

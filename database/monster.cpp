@@ -48,11 +48,13 @@ const TFieldTable<TKivMonsterItem>& TKivMonsterItem::Table() {
       FByte(26, "OftenMiss", &T::OftenMiss, 0),
       FByte(28, "Flying", &T::Flying, 0),
       FInt(31, "ConditionRankCount", &T::ConditionRankCount, 0),
-      FDynamic<T>(32, "ConditionRanks", &T::ConditionRanks,
-                  [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
+      FDynamic<T>(
+          32, "ConditionRanks", &T::ConditionRanks,
+          [](const T& r) { return CountedBlockSize(r.ConditionRanks, r.ConditionRankCount); }),
       FInt(33, "AttributeRankCount", &T::AttributeRankCount, 0),
-      FDynamic<T>(34, "AttributeRanks", &T::AttributeRanks,
-                  [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
+      FDynamic<T>(
+          34, "AttributeRanks", &T::AttributeRanks,
+          [](const T& r) { return CountedBlockSize(r.AttributeRanks, r.AttributeRankCount); }),
       FNested(42, "Actions", &T::Actions),
   };
   return table;

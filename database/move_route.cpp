@@ -22,6 +22,7 @@ void TKivMoveRoute::Clear() {
 }
 
 void TKivMoveRoute::LoadFromStream(TStream& stream) {
+  TLoadScope scope(stream);
   TCatalogBaseItem::LoadFromStream(stream);
   UnpackCommands();
 }
@@ -32,8 +33,12 @@ void TKivMoveRoute::SaveToStream(TStream& stream) {
 }
 
 void TKivMoveRoute::UnpackCommands() {
-  TMemoryStream s(Packed.data(), Packed.size());
+  TMemoryView s(Packed.data(), Packed.size());
+  // A command takes as little as one byte but tens in memory: each is charged to the load
+  // in progress (twice, for the list's growth) before it is made.
+  constexpr int64_t kCommandMemory = 2 * static_cast<int64_t>(sizeof(TKivMoveRouteItem));
   while (s.Position() < s.Size()) {
+    TLoadScope::Charge(kCommandMemory);
     TKivMoveRouteItem c;
     c.Code = ReadVarInt(s);
     switch (c.Code) {

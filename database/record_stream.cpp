@@ -4,16 +4,6 @@
 
 namespace tessel {
 
-int32_t ReadVarInt(TStream& stream) {
-  uint32_t value = 0;
-  uint8_t byte;
-  do {
-    byte = stream.ReadByte();
-    value = (value << 7) | (byte & 0x7F);
-  } while (byte & 0x80);
-  return static_cast<int32_t>(value);
-}
-
 int VarIntSize(int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
   int n = 1;
@@ -40,12 +30,19 @@ void WriteVarInt(TStream& stream, int32_t value, bool withLength) {
 
 int32_t ReadVarLength(TStream& stream, int32_t unit) {
   const int32_t n = ReadVarInt(stream);
-  if (n < 0 || static_cast<int64_t>(n) * unit > stream.Remaining()) throw EReadError(SStreamReadError);
+  if (n < 0 || static_cast<int64_t>(n) * unit > stream.Remaining())
+    throw EReadError(SStreamReadError);
   return n;
 }
 
 std::string ReadVarString(TStream& stream) {
-  const int32_t n = ReadVarLength(stream);
+  const int32_t n = ReadVarInt(stream);
+  if (n >= 0 && stream.WindowEnd() - stream.WindowNext() >= n) {
+    std::string text(reinterpret_cast<const char*>(stream.WindowNext()), static_cast<size_t>(n));
+    stream.SkipInWindow(static_cast<size_t>(n));
+    return text;
+  }
+  if (n < 0 || n > stream.Remaining()) throw EReadError(SStreamReadError);
   std::string text(static_cast<size_t>(n), '\0');
   stream.ReadBuffer(text.data(), text.size());
   return text;

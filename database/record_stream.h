@@ -10,7 +10,15 @@ namespace tessel {
 // The variable-length integer of every record file: 7 bits per byte, most significant
 // group first, bit 7 set on every byte but the last. Any number of bytes is accepted and
 // only the low 32 bits are kept.
-int32_t ReadVarInt(TStream& stream);
+inline int32_t ReadVarInt(TStream& stream) {
+  uint32_t value = 0;
+  uint8_t byte;
+  do {
+    byte = stream.ReadByte();
+    value = (value << 7) | (byte & 0x7F);
+  } while (byte & 0x80);
+  return static_cast<int32_t>(value);
+}
 // Writes `value` (taken as unsigned 32 bits) in 1 to 5 bytes. With `withLength` one raw
 // byte holding the number of varint bytes comes first: the length field of an integer
 // chunk.

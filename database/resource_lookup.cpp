@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/exception.h"
@@ -98,6 +99,14 @@ std::string GetRuntimePackagePath() {
     }
   }
   return path.empty() ? path : IncludeBackslash(path);
+}
+
+std::string GameDataFile(const std::string& name) {
+  if (!IsSearchable(GameFolder))
+    throw EFOpenError("Cannot open file \"" + GameFolder + name + "\". " + std::strerror(ENOENT));
+  std::string path;
+  if (!FindEntryNoCase(GameFolder, {name}, TEntryKind::File, path)) path = GameFolder + name;
+  return path;
 }
 
 void SetRuntimePackagePath(const std::string& path) {

@@ -43,6 +43,12 @@ void SetRuntimePackagePath(const std::string& path);
 // (section "Tessel", key "FullPackageFlag"); false when the file or key is missing.
 bool IsFullPackage();
 
+// The path of data file `name` ("Map0001.kmu", ...) in the game folder, found without
+// regard to case (the name as given when no entry matches). A game folder that is empty
+// or relative is never searched: the file is then missing, and this raises EFOpenError as
+// opening a missing file does, rather than read a file of the current folder.
+std::string GameDataFile(const std::string& name);
+
 // An ordered list of file extensions, without the dot.
 using TResourceExts = std::vector<std::string>;
 

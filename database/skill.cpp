@@ -45,11 +45,13 @@ const TFieldTable<TKivSkillItem>& TKivSkillItem::Table() {
       FByte(38, "IgnoreDefense", &T::IgnoreDefense, 0),
       FByte(39, "Kept39", &T::Kept39, 0),
       FInt(41, "ConditionFlagCount", &T::ConditionFlagCount, 0),
-      FDynamic<T>(42, "ConditionFlags", &T::ConditionFlags,
-                  [](const T& r) { return CountedBlockSize(r.ConditionFlags, r.ConditionFlagCount); }),
+      FDynamic<T>(
+          42, "ConditionFlags", &T::ConditionFlags,
+          [](const T& r) { return CountedBlockSize(r.ConditionFlags, r.ConditionFlagCount); }),
       FInt(43, "AttributeFlagCount", &T::AttributeFlagCount, 0),
-      FDynamic<T>(44, "AttributeFlags", &T::AttributeFlags,
-                  [](const T& r) { return CountedBlockSize(r.AttributeFlags, r.AttributeFlagCount); }),
+      FDynamic<T>(
+          44, "AttributeFlags", &T::AttributeFlags,
+          [](const T& r) { return CountedBlockSize(r.AttributeFlags, r.AttributeFlagCount); }),
       FByte(45, "ShiftAttributes", &T::ShiftAttributes, 0),
       FInt(49, "Kept49", &T::Kept49, -1),
       FNested(50, "BattlerSettings", &T::BattlerSettings),

@@ -85,6 +85,29 @@ void ScaledClip(int64_t& p, int64_t& q, int64_t& n, int64_t& m, int64_t limit) {
   }
 }
 
+// One axis of a stretched draw: destination span [dest, dest + destLength) on a board side
+// of `boardLength`, from source span [source, source + sourceLength) of a sheet side of
+// `sheetLength`. Fills `run` with the source index of each destination position that lies
+// on the board and whose source lies on the sheet, and returns the first such position.
+int64_t SourceRun(int64_t dest, int64_t destLength, int64_t source, int64_t sourceLength,
+                  int64_t boardLength, int64_t sheetLength, std::vector<int32_t>& run) {
+  run.clear();
+  const int64_t first = std::max<int64_t>(dest, 0);
+  const int64_t last = std::min<int64_t>(dest + destLength, boardLength);
+  int64_t start = first;
+  for (int64_t at = first; at < last; ++at) {
+    const int64_t index =
+        source + static_cast<int64_t>(static_cast<Wide>(at - dest) * sourceLength / destLength);
+    if (index < 0) {
+      start = at + 1;
+      continue;
+    }
+    if (index >= sheetLength) break;
+    run.push_back(static_cast<int32_t>(index));
+  }
+  return start;
+}
+
 // How a row of source indices is put on the board: the four variants, one of which each
 // draw picks before its loops. `fetch(i)` gives the index of the row's pixel i; it is
 // called once per pixel, in order, so it may step through the source as it goes.
@@ -279,34 +302,21 @@ void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
   }
   SyncBrightness(sheet);
   if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
-  if (sheet.Width() == 0 || sheet.Height() == 0) return;
-  int64_t sx = sourceRect.Left, sy = sourceRect.Top, sw = srcWidth, sh = srcHeight;
-  int64_t dx = destRect.Left, dy = destRect.Top, dw = dstWidth, dh = dstHeight;
-  ScaledClip(sx, dx, sw, dw, sheet.Width());
-  ScaledClip(sy, dy, sh, dh, sheet.Height());
-  ScaledClip(dx, sx, dw, sw, width_);
-  ScaledClip(dy, sy, dh, sh, height_);
-  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-
-  // Source column and row of every destination column and row, from the unclipped sizes;
-  // kept inside the sheet whatever rounding the clip left behind.
-  columns_.resize(static_cast<size_t>(dw));
-  rows_.resize(static_cast<size_t>(dh));
-  for (int64_t i = 0; i < dw; ++i)
-    columns_[i] = static_cast<int32_t>(std::clamp<int64_t>(
-        sourceRect.Left + static_cast<Wide>(dx + i - destRect.Left) * srcWidth / dstWidth, 0,
-        sheet.Width() - 1));
-  for (int64_t j = 0; j < dh; ++j)
-    rows_[j] = static_cast<int32_t>(std::clamp<int64_t>(
-        sourceRect.Top + static_cast<Wide>(dy + j - destRect.Top) * srcHeight / dstHeight, 0,
-        sheet.Height() - 1));
+  // Source column and row of every destination column and row on the board; where the
+  // source rectangle leaves the sheet there is nothing to draw, and since the mapping only
+  // grows, what remains is one run of columns and one of rows.
+  const int64_t dx = SourceRun(destRect.Left, dstWidth, sourceRect.Left, srcWidth, width_,
+                               sheet.Width(), columns_);
+  const int64_t dy =
+      SourceRun(destRect.Top, dstHeight, sourceRect.Top, srcHeight, height_, sheet.Height(), rows_);
+  if (columns_.empty() || rows_.empty()) return;
 
   const int32_t* columns = columns_.data();
-  const int32_t width = static_cast<int32_t>(dw);
+  const int32_t width = static_cast<int32_t>(columns_.size());
   WithPutter(sheet, [&](auto put) {
-    for (int64_t j = 0; j < dh; ++j) {
+    for (size_t j = 0; j < rows_.size(); ++j) {
       const uint8_t* src = sheet.ScanLine(rows_[j]);
-      put(ScanLine(static_cast<int32_t>(dy + j)) + dx, width,
+      put(ScanLine(static_cast<int32_t>(dy + static_cast<int64_t>(j))) + dx, width,
           [src, columns](int32_t i) { return src[columns[i]]; });
     }
   });
@@ -404,12 +414,18 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
   ScaledClip(dy, sy, dh, sh, height_);
   if (sh <= 0 || dh <= 0) return;
 
-  // Columns are meant to lie inside the sheet; any part that does not reads the nearest
-  // column that does.
+  // Only columns and rows of the sheet are drawn: where the rectangle leaves it, nothing.
   const int64_t colMin = std::max<int64_t>(0, -int64_t{sourceRect.Left});
   const int64_t colMax = std::min<int64_t>(sw - 1, sheet.Width() - 1 - int64_t{sourceRect.Left});
   if (colMax < colMin) return;
   const int64_t span = right - left;
+  // The destination columns i whose source column srcWidth x i / span lies in colMin ..
+  // colMax. Columns past the rectangle's last (from rounding) show its last column, when
+  // that is on the sheet.
+  auto ceilDiv = [](Wide a, Wide b) { return static_cast<int64_t>((a + b - 1) / b); };
+  const int64_t onSheetFirst = ceilDiv(static_cast<Wide>(colMin) * span, srcWidth);
+  const int64_t onSheetLast =
+      colMax == sw - 1 ? INT64_MAX : ceilDiv(static_cast<Wide>(colMax + 1) * span, srcWidth);
   const double reach = amplitude * zoom;
 
   // Each row's shift first: it tells which destination columns any row can show.
@@ -421,8 +437,8 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
     lowest = std::min(lowest, shifts_[j]);
     highest = std::max(highest, shifts_[j]);
   }
-  const int64_t anyFirst = std::max<int64_t>(0, -dx - highest);
-  const int64_t anyLast = std::min<int64_t>(dw, width_ - dx - lowest);
+  const int64_t anyFirst = std::max<int64_t>({0, -dx - highest, onSheetFirst});
+  const int64_t anyLast = std::min<int64_t>({dw, width_ - dx - lowest, onSheetLast});
   if (anyFirst >= anyLast) return;
   // One column table for all rows, unless the shifts spread so far that a table per row is
   // the smaller one.
@@ -441,11 +457,12 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
       const int64_t scaled =
           static_cast<int64_t>(static_cast<Wide>(srcHeight) * (j + dy - top) / (bottom - top));
       const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
-      const int32_t srcRow =
-          static_cast<int32_t>(std::clamp<int64_t>(sy + rel, 0, sheet.Height() - 1));
+      const int64_t row = sy + rel;
+      if (row < 0 || row >= sheet.Height() || row < sourceRect.Top) continue;
+      const int32_t srcRow = static_cast<int32_t>(row);
       const int64_t shift = shifts_[j];
-      const int64_t first = std::max<int64_t>(0, -dx - shift);
-      const int64_t last = std::min<int64_t>(dw, width_ - dx - shift);
+      const int64_t first = std::max<int64_t>({0, -dx - shift, onSheetFirst});
+      const int64_t last = std::min<int64_t>({dw, width_ - dx - shift, onSheetLast});
       if (first >= last) continue;
       if (!shared) fillColumns(first, last);
       const int32_t* columns = columns_.data() + (shared ? first - anyFirst : 0);

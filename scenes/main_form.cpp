@@ -364,6 +364,7 @@ void TFormKivGameMain::RunFrames() {
     GameSystem->CountFrame();
     input_->Update();
     UpdateScene(code);
+    if (AfterSceneUpdate) AfterSceneUpdate();
     // A new scene starts at once: its first update runs before anything is drawn.
     if (GameSystem->SceneCode != code) continue;
     if (ShouldDraw(code)) {
@@ -455,6 +456,7 @@ int RunGameProgram(const std::vector<std::string>& words,
     return 1;
   }
   TEventPump& app = Application();
+  app.Reset();
   // Until the game title is known, messages are captioned with the program's name.
   if (app.Title.empty()) app.Title = LastFolderName(ProgramFile());
   bool failed = false;

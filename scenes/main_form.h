@@ -98,6 +98,10 @@ class TFormKivGameMain {
   // The window caption and application title: GameTitle from "Tessel.ini".
   std::string Caption;
 
+  // Called after every scene update of the frame loop, before the loop looks at the scene
+  // code; for tests and tools that act as a scene would.
+  std::function<void()> AfterSceneUpdate;
+
   // The random generator is seeded with this instead of the clock when set (playtest).
   bool FixedSeed = false;
   uint32_t Seed = 0;

@@ -7,6 +7,8 @@
 #include "media/display/draw.h"
 #include "platform/rounding.h"
 #include "state/face_sheet.h"
+#include "state/map/map.h"
+#include "state/map/party.h"
 #include "state/system.h"
 #include "state/teleport.h"
 
@@ -98,7 +100,7 @@ void TKivgPartyInfo::LoadFromStream(TStream& stream) {
   }
   NormalizeArrays();
   for (int32_t slot = 0; slot < MemberCount; ++slot) LoadFace(slot);
-  // Still to join here with the party character: it takes the new leader's graphic.
+  if (GameParty != nullptr) GameParty->RefreshGraphic();
 }
 
 void TKivgPartyInfo::NormalizeArrays() {
@@ -254,16 +256,15 @@ bool TKivgPartyInfo::CanUseInMenu(const TKivItemItem& item) const {
   if (item.Type == itMedicine || item.Type == itSkillBook || item.Type == itSeed) return true;
   if (item.Type == itSwitch) return item.SwitchOnField != 0;
   if (item.Type != itSpecial || !skill) return false;
-  // Still to join here with the party character: neither teleport nor escape works aboard
-  // a vehicle.
-  constexpr bool kAboardVehicle = false;
+  // Neither teleport nor escape works aboard a vehicle.
+  const bool aboardVehicle = GameParty != nullptr && GameParty->Aboard != 0;
   switch (skill->Type) {
     case stTeleport:
       return GameSystem->TeleportAllowed != 0 && GameTeleports && GameTeleports->Count() > 1 &&
-             !kAboardVehicle;
+             !aboardVehicle;
     case stEscape:
       return GameSystem->EscapeAllowed != 0 && GameTeleports &&
-             GameTeleports->EscapePoint().TeleportMap > 0 && !kAboardVehicle;
+             GameTeleports->EscapePoint().TeleportMap > 0 && !aboardVehicle;
     case stSwitch:
       return skill->SwitchOnField != 0;
     default: {
@@ -334,10 +335,9 @@ void TKivgPartyInfo::UpdateTimers() {
 void TKivgPartyInfo::UpdateTimer(TTimer timer) {
   if (timer.Running == 0 || timer.Frames <= 0) return;
   --timer.Frames;
-  if (timer.Frames % kFramesPerSecond == kFramesPerSecond - 1) {
-    // Still to join here with the map events: a new second shows, and page conditions can
-    // test timer seconds, so the map's event pages are refreshed.
-  }
+  // A new second shows, and page conditions test timer seconds.
+  if (timer.Frames % kFramesPerSecond == kFramesPerSecond - 1 && GameMap != nullptr)
+    GameMap->Events.RefreshPages();
   if (timer.Frames / kFramesPerSecond == 0) {
     timer.Running = 0;
     timer.Visible = 0;

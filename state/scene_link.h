@@ -63,6 +63,17 @@ class TKivgSceneLink {
   virtual int32_t InnPrice() const { return 0; }
   // Where the window's choice is written (the inn's: 0 stay, 1 leave); none by default.
   virtual TKivgResultHandle MessageResult() const { return {}; }
+  // Adds a choice below the message's lines; it counts even when the box is full.
+  virtual void MessageAddChoice(const std::string& text) { (void)text; }
+  // What cancel does while the choices show: 0 nothing, n answers choice n - 1.
+  virtual void MessageSetCancelChoice(int32_t choice) { (void)choice; }
+  // Where the chosen index goes once the player answers.
+  virtual void MessageSetResult(const TKivgResultHandle& result) { (void)result; }
+  // Adds a number input of `digits` digits whose value goes into variable `variable`.
+  virtual void MessageSetNumberInput(int32_t digits, int32_t variable) {
+    (void)digits;
+    (void)variable;
+  }
 
   // --- Message pool
   // Appends a line to the message pool; an empty line ends a box.

@@ -12,10 +12,6 @@ namespace tessel {
 
 TKivgScreen* GameScreen = nullptr;
 
-TKivgAnimationTarget* FindAnimationTarget(int32_t) {
-  return nullptr;
-}
-
 namespace {
 
 using T = TKivgScreen;

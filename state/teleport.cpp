@@ -4,6 +4,8 @@
 
 #include "database/map_tree.h"
 #include "platform/exception.h"
+#include "state/map/map.h"
+#include "state/map/party.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -42,13 +44,14 @@ int32_t TKivgTeleportItem::TargetMapId() const {
 }
 
 void TKivgTeleportItem::Travel() {
-  const int32_t mapId = TargetMapId();
-  // Still to join here with the party character: it gets off any vehicle, moves to
-  // (mapId, TeleportX, TeleportY) through its set-position operation, which loads the map
-  // when it changes, and faces down (facing and sprite direction 2).
-  (void)mapId;
+  if (GameParty != nullptr) {
+    GameParty->LeaveVehicle();
+    GameParty->SetPosition(TargetMapId(), TeleportX, TeleportY);
+    GameParty->Facing = drDown;
+    GameParty->Direction = drDown;
+  }
   if (TeleportSetsSwitch != 0 && GameSystem) GameSystem->SetSwitch(TeleportSwitch, kSwitchOn);
-  // Still to join here with the map events: they re-select their active pages.
+  if (GameMap != nullptr) GameMap->Events.RefreshPages();
 }
 
 TKivgTeleport::TKivgTeleport() {

@@ -167,8 +167,7 @@ TRect ChipRect16(TCellWord base, int column, int row) {
 
 TKivChipSetGraphic::TKivChipSetGraphic() {
   sheet_.SetSize(SheetWidth, SheetHeight);
-  for (int32_t c = kFirstPlainChip; c < kLowerChipCount; ++c)
-    lower_[c].Cell = LowerChipCellOf(c);
+  for (int32_t c = kFirstPlainChip; c < kLowerChipCount; ++c) lower_[c].Cell = LowerChipCellOf(c);
   for (int32_t u = 0; u < kUpperChipCount; ++u) upper_[u].Cell = UpperChipCellOf(u);
 }
 
@@ -184,10 +183,13 @@ void TKivChipSetGraphic::SetFileName(const std::string& name) {
   try {
     LoadResourceSheet(sheet_, name, "ChipSet");
   } catch (...) {
-    AnalyseChips();  // the records describe the sheet as it is: cleared
+    // The flags describe the sheet as it is (cleared); the block links stay those of the
+    // last sheet that loaded.
+    AnalyseChips();
     throw;
   }
   AnalyseChips();
+  LinkBlocks();
 }
 
 void TKivChipSetGraphic::AnalyseChips() {
@@ -201,14 +203,6 @@ void TKivChipSetGraphic::AnalyseChips() {
   for (int i = kTerrainChipFirst; i < kFirstPlainChip; ++i) {
     TLowerChip& chip = lower_[i];
     chip.Cell = kAutoTileCells[i];
-    chip.BlockLink = -1;
-    const TRect secondTopCell = ChipRect16(chip.Cell, 2, 0);
-    for (int j = kTerrainChipFirst; j < kFirstPlainChip; ++j) {
-      if (sheet_.SameRects(secondTopCell, ChipRect16(kAutoTileCells[j], 0, 0))) {
-        chip.BlockLink = j;
-        break;
-      }
-    }
     chip.Filled = sheet_.IsRectFilled(CellRect(chip.Cell, 48, 64));
   }
   for (int c = kFirstPlainChip; c < kLowerChipCount; ++c) {
@@ -218,6 +212,20 @@ void TKivChipSetGraphic::AnalyseChips() {
   }
   for (int u = 0; u < kUpperChipCount; ++u) {
     upper_[u].Clear = sheet_.IsRectClear(CellRect(upper_[u].Cell, kTileSize, kTileSize));
+  }
+}
+
+void TKivChipSetGraphic::LinkBlocks() {
+  for (int i = kTerrainChipFirst; i < kFirstPlainChip; ++i) {
+    TLowerChip& chip = lower_[i];
+    chip.BlockLink = -1;
+    const TRect secondTopCell = ChipRect16(kAutoTileCells[i], 2, 0);
+    for (int j = kTerrainChipFirst; j < kFirstPlainChip; ++j) {
+      if (sheet_.SameRects(secondTopCell, ChipRect16(kAutoTileCells[j], 0, 0))) {
+        chip.BlockLink = j;
+        break;
+      }
+    }
   }
 }
 

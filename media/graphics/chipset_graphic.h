@@ -114,6 +114,8 @@ class TKivChipSetGraphic : public TKivChipSetGraphicBase {
   };
 
   void AnalyseChips();
+  // Finds each terrain chip's block link in the sheet: only after a sheet has loaded.
+  void LinkBlocks();
   // One 16 x 16 cell at `base` into the square (x, y, size, size).
   void DrawChip(TVellumBoard& board, int32_t x, int32_t y, int32_t size, TCellWord base);
   // Four quarters at `base`, each moved `shift` cells right; one draw when they are the

@@ -118,14 +118,19 @@ void TKivSystemGraphic::DrawWindowBack(TVellumSheet& sheet, int32_t x, int32_t y
   const int64_t jEnd = std::min<int64_t>(width, int64_t{sheet.Width()} - x);
   const int64_t iFirst = std::max<int64_t>(0, -int64_t{y});
   const int64_t iEnd = std::min<int64_t>(height, int64_t{sheet.Height()} - y);
+  if (jFirst >= jEnd) return;
+  // The skin column of every target column, once per call rather than a division a pixel.
+  backColumns_.resize(static_cast<size_t>(jEnd - jFirst));
+  for (int64_t j = jFirst; j < jEnd; ++j)
+    backColumns_[static_cast<size_t>(j - jFirst)] =
+        static_cast<uint8_t>(BackgroundMode == 0 ? j * kSkinCell / width : j % kSkinCell);
+  const uint8_t* columns = backColumns_.data();
+  const size_t count = backColumns_.size();
   for (int64_t i = iFirst; i < iEnd; ++i) {
     const int64_t sy = BackgroundMode == 0 ? i * kSkinCell / height : i % kSkinCell;
     const uint8_t* source = system_.ScanLine(static_cast<int32_t>(sy));
-    uint8_t* target = sheet.ScanLine(static_cast<int32_t>(y + i));
-    for (int64_t j = jFirst; j < jEnd; ++j) {
-      const int64_t sx = BackgroundMode == 0 ? j * kSkinCell / width : j % kSkinCell;
-      target[x + j] = source[sx];
-    }
+    uint8_t* target = sheet.ScanLine(static_cast<int32_t>(y + i)) + (x + jFirst);
+    for (size_t k = 0; k < count; ++k) target[k] = source[columns[k]];
   }
 }
 
@@ -150,22 +155,32 @@ void TKivSystemGraphic::TilePieces(TVellumSheet& sheet, int32_t cx, int32_t cy, 
   };
   // Middle pieces alternate between the cell's two inner columns (rows), odd positions
   // taking the second.
-  auto middle = [](int32_t i) { return i % 2 == 0 ? kPiece : 2 * kPiece; };
+  auto middle = [](int64_t i) { return i % 2 == 0 ? kPiece : 2 * kPiece; };
   const int32_t last = kSkinCell - kPiece;
-  const int32_t nw = (width + 7) / kPiece - 2;
-  const int32_t nh = (height + 7) / kPiece - 2;
+  const int64_t nw = (int64_t{width} + 7) / kPiece - 2;
+  const int64_t nh = (int64_t{height} + 7) / kPiece - 2;
+  // Only the middle pieces that reach the sheet are drawn: a window of any size takes as
+  // long as one the size of the sheet.
+  auto visible = [](int64_t origin, int64_t count, int64_t limit, int64_t& first, int64_t& end) {
+    auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    first = std::max<int64_t>(1, floorDiv(-origin - kPiece, kPiece) + 1);
+    end = std::min<int64_t>(count + 1, floorDiv(limit - origin + kPiece - 1, kPiece));
+  };
+  int64_t j0, j1, i0, i1;
+  visible(x, nw, sheet.Width(), j0, j1);
+  visible(y, nh, sheet.Height(), i0, i1);
+  auto at = [](int32_t origin, int64_t i) { return static_cast<int32_t>(origin + kPiece * i); };
   if (interior) {
-    for (int32_t i = 1; i <= nh; ++i)
-      for (int32_t j = 1; j <= nw; ++j)
-        piece(cx + middle(j), cy + middle(i), x + kPiece * j, y + kPiece * i);
+    for (int64_t i = i0; i < i1; ++i)
+      for (int64_t j = j0; j < j1; ++j) piece(cx + middle(j), cy + middle(i), at(x, j), at(y, i));
   }
-  for (int32_t i = 1; i <= nw; ++i) {
-    piece(cx + middle(i), cy, x + kPiece * i, y);
-    piece(cx + middle(i), cy + last, x + kPiece * i, y + height - kPiece);
+  for (int64_t i = j0; i < j1; ++i) {
+    piece(cx + middle(i), cy, at(x, i), y);
+    piece(cx + middle(i), cy + last, at(x, i), y + height - kPiece);
   }
-  for (int32_t i = 1; i <= nh; ++i) {
-    piece(cx, cy + middle(i), x, y + kPiece * i);
-    piece(cx + last, cy + middle(i), x + width - kPiece, y + kPiece * i);
+  for (int64_t i = i0; i < i1; ++i) {
+    piece(cx, cy + middle(i), x, at(y, i));
+    piece(cx + last, cy + middle(i), x + width - kPiece, at(y, i));
   }
   piece(cx, cy, x, y);
   piece(cx + last, cy, x + width - kPiece, y);
@@ -280,7 +295,8 @@ void TKivSystemGraphic::DrawDownArrow(TVellumBoard& board, int32_t x, int32_t y)
 void TKivSystemGraphic::DrawSmallIcon(TVellumBoard& board, int32_t x, int32_t y, int32_t row,
                                       int32_t column) {
   DrawSystemCell(board, x, y,
-                 RectOfSize(kIconAreaX + kPiece * column, kPiece * row, kPiece, kPiece));
+                 RectOfSize(Clamp32(kIconAreaX + int64_t{kPiece} * column),
+                            Clamp32(int64_t{kPiece} * row), kPiece, kPiece));
 }
 
 void TKivSystemGraphic::DrawShadow(TVellumBoard& board, int32_t x, int32_t y, int32_t level) {
@@ -298,12 +314,12 @@ void TKivSystemGraphic::DrawTimer(TVellumBoard& board, int32_t x, int32_t y, int
     const char ch = text[position];
     // Past 99 minutes the colon moves into a digit place and shows as the colon cell.
     if ((ch < '0' || ch > '9') && ch != ':') continue;
-    DrawSystemCell(board, x + kDigitWidth * position, y,
+    DrawSystemCell(board, Clamp32(int64_t{x} + kDigitWidth * position), y,
                    RectOfSize(kTimerDigitX + kDigitWidth * (ch - '0'), kTimerDigitY, kDigitWidth,
                               kDigitHeight));
   }
   if (frames % kFramesPerSecond >= kFramesPerSecond / 2) {
-    DrawSystemCell(board, x + 2 * kDigitWidth, y,
+    DrawSystemCell(board, Clamp32(int64_t{x} + 2 * kDigitWidth), y,
                    RectOfSize(kTimerColonX, kTimerDigitY, kDigitWidth, kDigitHeight));
   }
 }
@@ -314,12 +330,15 @@ void DrawGaugeFrom(TVellumBoard& board, TVellumSheet& sheet, int32_t row, int32_
                    int32_t length) {
   constexpr int32_t cell = 16;
   const int32_t full = TKivSystemGraphic::GaugeLength;
-  board.Draw(x - cell, y, RectOfSize(0, row, cell, cell), sheet);
-  board.StretchDraw(TRect{x, y, x + full, y + cell}, sheet, RectOfSize(cell, row, cell, cell));
-  board.Draw(x + full, y, RectOfSize(2 * cell, row, cell, cell), sheet);
+  const int32_t bottom = Clamp32(int64_t{y} + cell);
+  board.Draw(Clamp32(int64_t{x} - cell), y, RectOfSize(0, row, cell, cell), sheet);
+  board.StretchDraw(TRect{x, y, Clamp32(int64_t{x} + full), bottom}, sheet,
+                    RectOfSize(cell, row, cell, cell));
+  board.Draw(Clamp32(int64_t{x} + full), y, RectOfSize(2 * cell, row, cell, cell), sheet);
   if (length > 0) {
     const int32_t fill = length >= full ? 4 * cell : 3 * cell;
-    board.StretchDraw(TRect{x, y, x + length, y + cell}, sheet, RectOfSize(fill, row, cell, cell));
+    board.StretchDraw(TRect{x, y, Clamp32(int64_t{x} + length), bottom}, sheet,
+                      RectOfSize(fill, row, cell, cell));
   }
 }
 
@@ -327,7 +346,7 @@ void DrawGaugeFrom(TVellumBoard& board, TVellumSheet& sheet, int32_t row, int32_
 
 void TKivSystemGraphic::DrawGauge(TVellumBoard& board, int32_t x, int32_t y, int32_t length,
                                   int32_t kind) {
-  DrawGaugeFrom(board, system2_, (kind + kGaugeFirstRow) * 16, x, y, length);
+  DrawGaugeFrom(board, system2_, Clamp32((int64_t{kind} + kGaugeFirstRow) * 16), x, y, length);
 }
 
 void TKivSystemGraphic::DrawTimeGauge(TVellumBoard& board, int32_t x, int32_t y, int32_t length,
@@ -358,7 +377,7 @@ void TKivSystemGraphic::DrawNumber(TVellumBoard& board, int32_t x, int32_t y, in
   const std::string digits = std::to_string(number);
   for (size_t k = 0; k < digits.size(); ++k) {
     if (digits[k] < '0' || digits[k] > '9') continue;  // the minus sign's place stays empty
-    board.Draw(x + kDigitWidth * static_cast<int32_t>(k), y,
+    board.Draw(Clamp32(int64_t{x} + kDigitWidth * static_cast<int64_t>(k)), y,
                RectOfSize(kDigitWidth * (digits[k] - '0'), kDigitY, kDigitWidth, kDigitHeight),
                system2_);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/board.h"
 #include "media/sheet.h"
@@ -119,6 +120,7 @@ class TKivSystemGraphic {
   TVellumSheet system2_;
   TVellumSheet gaugeStrip_;
   TVellumSheet frame_;
+  std::vector<uint8_t> backColumns_;  // scratch of DrawWindowBack, kept between calls
 };
 
 }  // namespace tessel

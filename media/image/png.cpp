@@ -157,15 +157,68 @@ uint32_t SwapBytes32(uint32_t value) {
   return __builtin_bswap32(value);
 }
 
+namespace {
+
+// The Paeth predictor of left a, above b and upper left c, without branches: with
+// p = a + b - c, |p - a| = |b - c|, |p - b| = |a - c| and |p - c| = |a + b - 2c|.
+inline int Paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c);
+  const int pb = std::abs(a - c);
+  const int pc = std::abs(a + b - 2 * c);
+  // Both tests are taken whole (& rather than &&), so that the choice is two conditional
+  // moves and never a mispredicted branch.
+  const int bc = pb <= pc ? b : c;
+  return ((pa <= pb) & (pa <= pc)) ? a : bc;
+}
+
+// Rows of one-byte pixels (palette pictures, the common case): the left neighbour is the
+// byte just rebuilt, kept in a register rather than read back from the row.
+void UnfilterBytes(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length) {
+  switch (filter) {
+    case kFilterSub: {
+      uint8_t left = 0;
+      for (size_t i = 0; i < length; ++i) row[i] = left = static_cast<uint8_t>(row[i] + left);
+      break;
+    }
+    case kFilterAverage: {
+      int left = 0;
+      for (size_t i = 0; i < length; ++i) {
+        left = static_cast<uint8_t>(row[i] + ((previous[i] + left) >> 1));
+        row[i] = static_cast<uint8_t>(left);
+      }
+      break;
+    }
+    case kFilterPaeth: {
+      int left = 0, upperLeft = 0;
+      for (size_t i = 0; i < length; ++i) {
+        const int above = previous[i];
+        left = static_cast<uint8_t>(row[i] + Paeth(left, above, upperLeft));
+        row[i] = static_cast<uint8_t>(left);
+        upperLeft = above;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t bpp,
                     size_t length) {
+  if (filter == kFilterUp) {
+    for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
+    return;
+  }
+  if (bpp == 1) {
+    UnfilterBytes(filter, row, previous, length);
+    return;
+  }
   const size_t lead = std::min(bpp, length);
   switch (filter) {
     case kFilterSub:
       for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-      break;
-    case kFilterUp:
-      for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
       break;
     case kFilterAverage:
       for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + (previous[i] >> 1));
@@ -175,17 +228,8 @@ void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_
       break;
     case kFilterPaeth:
       for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
-      for (size_t i = bpp; i < length; ++i) {
-        const int a = row[i - bpp];
-        const int b = previous[i];
-        const int c = previous[i - bpp];
-        // With p = a + b - c: |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |a + b - 2c|.
-        const int pa = std::abs(b - c);
-        const int pb = std::abs(a - c);
-        const int pc = std::abs(a + b - 2 * c);
-        const int choice = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-        row[i] = static_cast<uint8_t>(row[i] + choice);
-      }
+      for (size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - bpp], previous[i], previous[i - bpp]));
       break;
     default:
       break;

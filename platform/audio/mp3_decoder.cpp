@@ -80,6 +80,11 @@ TMp3Decoder::TMp3Decoder(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) 
   }
   rate_ = static_cast<int>(rate);
   channels_ = channels;
+  // From here on the output keeps the first frame's layout: the library converts frames of
+  // another rate or channel count (two files joined) to it, and a stream it cannot convert
+  // ends there (Refill), so no sample is ever played at the wrong rate.
+  mpg123_format_none(mh);
+  mpg123_format(mh, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
 }
 
 TMp3Decoder::~TMp3Decoder() {
@@ -97,12 +102,22 @@ bool TMp3Decoder::Refill() {
     samples = done / sizeof(int16_t);
     if (result == MPG123_DONE) {
       ended_ = true;
+    } else if (result == MPG123_NEW_FORMAT && channels_ != 0 && !SameFormat()) {
+      ended_ = true;  // samples of another layout would play at the wrong speed
+      samples = 0;
     } else if (samples == 0 && ++errors > kMaxSkippedErrors) {
       ended_ = true;  // nothing but damage: give up rather than spin
     }
   }
   pending_samples_ = samples;
   return samples > 0;
+}
+
+bool TMp3Decoder::SameFormat() const {
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  return mpg123_getformat(handle_->Mh, &rate, &channels, &encoding) == MPG123_OK && rate == rate_ &&
+         channels == channels_ && encoding == MPG123_ENC_SIGNED_16;
 }
 
 size_t TMp3Decoder::Read(float* out, size_t frames) {

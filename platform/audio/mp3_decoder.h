@@ -41,13 +41,15 @@ class TMp3Decoder {
 
  private:
   bool Refill();
+  // True when the library's output layout is the one the stream started with.
+  bool SameFormat() const;
 
   struct THandle;
   THandle* handle_ = nullptr;
   std::vector<uint8_t> bytes_;
   size_t read_at_ = 0;
-  int channels_ = 2;
-  int rate_ = 44100;
+  int channels_ = 0;  // 0 until the first frame is found
+  int rate_ = 0;
   std::vector<int16_t> pending_;
   size_t pending_at_ = 0;
   size_t pending_samples_ = 0;

@@ -174,6 +174,7 @@ constexpr uint32_t kBitfieldsHeaderSize = 52;  // info header plus the three col
 constexpr uint32_t kMaxHeaderSize = 1024;
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
 
 // A bounds-checked view of the file bytes.
@@ -226,27 +227,40 @@ struct MaskChannel {
   int bits = 0;
 };
 
-// Decodes 8-bit run-length data into the picture; rows are in file order (bottom-up when
-// `bottomUp`). Runs past an edge are dropped; data that ends early leaves zeros.
-void DecodeRle8(const ByteReader& in, size_t pos, TBitmap& picture, bool bottomUp) {
+// Decodes 8-bit or 4-bit run-length data into the picture; rows are in file order
+// (bottom-up when `bottomUp`). Runs past an edge are dropped; data that ends early leaves
+// zeros. In 4-bit data a run's byte holds two pixels, high nibble first, repeated in turn.
+void DecodeRle(const ByteReader& in, size_t pos, TBitmap& picture, bool bottomUp, bool nibbles) {
   const int32_t width = picture.Width();
   const int32_t height = picture.Height();
   int64_t x = 0;
   int64_t row = 0;  // in file order
-  auto put = [&](uint8_t value) {
+  auto putPixel = [&](uint8_t value) {
     if (x >= 0 && x < width && row >= 0 && row < height) {
       const int32_t y =
           bottomUp ? height - 1 - static_cast<int32_t>(row) : static_cast<int32_t>(row);
-      picture.ScanLine(y)[x] = value;
+      uint8_t* line = picture.ScanLine(y);
+      if (nibbles) {
+        const int shift = (x & 1) != 0 ? 0 : 4;
+        line[x / 2] =
+            static_cast<uint8_t>((line[x / 2] & ~(0x0F << shift)) | (value & 0x0F) << shift);
+      } else {
+        line[x] = value;
+      }
     }
     ++x;
+  };
+  // The i-th pixel of a run or absolute byte sequence whose bytes start at `byte`.
+  auto pixelOf = [nibbles](uint8_t byte, int64_t i) -> uint8_t {
+    if (!nibbles) return byte;
+    return (i & 1) == 0 ? byte >> 4 : byte & 0x0F;
   };
   while (in.Has(pos, 2) && row < height) {
     const uint8_t count = *in.At(pos);
     const uint8_t value = *in.At(pos + 1);
     pos += 2;
     if (count > 0) {
-      for (int i = 0; i < count; ++i) put(value);
+      for (int i = 0; i < count; ++i) putPixel(pixelOf(value, i));
       continue;
     }
     if (value == 0) {  // end of line
@@ -259,12 +273,14 @@ void DecodeRle8(const ByteReader& in, size_t pos, TBitmap& picture, bool bottomU
       x += *in.At(pos);
       row += *in.At(pos + 1);
       pos += 2;
-    } else {  // absolute run, padded to an even length
+    } else {  // absolute run of `value` pixels, its bytes padded to an even count
       const size_t n = value;
-      const size_t take = std::min(n, in.Size() - pos);
-      for (size_t i = 0; i < take; ++i) put(*in.At(pos + i));
-      pos += n + (n & 1);
-      if (take < n) break;
+      const size_t bytes = nibbles ? (n + 1) / 2 : n;
+      const size_t take = std::min(bytes, in.Size() - pos);
+      for (size_t i = 0; i < n && (nibbles ? i / 2 : i) < take; ++i)
+        putPixel(pixelOf(*in.At(pos + (nibbles ? i / 2 : i)), static_cast<int64_t>(i)));
+      pos += bytes + (bytes & 1);
+      if (take < bytes) break;
     }
   }
 }
@@ -337,9 +353,12 @@ void ReadBmpImage(TBitmap& picture, TStream& stream) {
     default:
       throw EInvalidGraphic(SInvalidBitmapImage);
   }
-  const bool rle = compression == kCompressionRle8;
+  // Run-length data of either depth is read, so that a picture of a depth the caller does
+  // not take is refused by the caller like any other.
+  const bool rle8 = compression == kCompressionRle8;
+  const bool rle4 = compression == kCompressionRle4;
   const bool bitfields = compression == kCompressionBitfields;
-  if (!(compression == kCompressionNone || (rle && bitCount == 8) ||
+  if (!(compression == kCompressionNone || (rle8 && bitCount == 8) || (rle4 && bitCount == 4) ||
         (bitfields && (bitCount == 16 || bitCount == 32))))
     throw EInvalidGraphic(SInvalidBitmapImage);
 
@@ -365,8 +384,8 @@ void ReadBmpImage(TBitmap& picture, TStream& stream) {
                                : std::min(paletteStart, in.Size());
 
   picture.SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height), format);
-  if (rle) {
-    DecodeRle8(in, dataStart, picture, bottomUp);
+  if (rle8 || rle4) {
+    DecodeRle(in, dataStart, picture, bottomUp, rle4);
     return;
   }
 

@@ -261,6 +261,8 @@ void TKivMessageWindow::BeginMessage() {
       else if (y > kHighPartyY)
         BoxPosition = bpTop;
     }
+    // The position comes from scripts and saves: keep the box on the screen.
+    BoxPosition = std::clamp(BoxPosition, int32_t{bpTop}, int32_t{bpBottom});
     Open(0, BoxPosition * kBoxHeight, kBoxWidth, kBoxHeight, !Reopen);
     Reopen = true;
     if (Transparent != 0) {

@@ -23,6 +23,9 @@ inline constexpr int32_t kNoTrigger = 5;
 class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
  public:
   explicit TKivgEventItem(int32_t id);
+  // A scripter whose command is running when its event goes (a transfer rebuilding the
+  // map's events) lives on until that command has returned.
+  ~TKivgEventItem() override;
 
   static const TFieldTable<TKivgEventItem>& Table();
   // The character reset, then the map unit's event of this id: its position and map; then
@@ -59,6 +62,17 @@ class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
   uint8_t StartRequested;
   int32_t RouteStep;
   uint8_t StartedByDecisionKey;
+  // The interpreter of a parallel page's script; never null.
+  std::unique_ptr<TKivgRegularScripter> Scripter;
+
+ private:
+  struct TScriptRun;
+  // Takes the page: look, movement, route position, and a fresh parallel script.
+  void TakePage(const TKivEventPageItem& page);
+  // Runs the parallel script for this frame; false when this event went meanwhile.
+  bool RunParallelScript();
+  // The run in progress of the parallel script; null between frames.
+  TScriptRun* run_ = nullptr;
 };
 
 // The event characters of the current map, by event id.

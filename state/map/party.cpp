@@ -19,6 +19,7 @@
 #include "state/party_info.h"
 #include "state/scene_link.h"
 #include "state/screen.h"
+#include "state/script/common_event.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -44,9 +45,8 @@ constexpr int32_t kFirstStrikeOdds = 32;
 constexpr int32_t kEnterSide[] = {0, 1, 3, 2};
 constexpr int32_t kLeaveSide[] = {3, 2, 0, 1};
 
-// Common events: until they land none waits to autostart.
 bool CommonEventAutostartReady() {
-  return false;
+  return GameCommonEvents != nullptr && GameCommonEvents->FirstAutostartReady() != nullptr;
 }
 
 bool TestPlayCtrlHeld() {

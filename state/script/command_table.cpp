@@ -6,14 +6,15 @@
 
 namespace tessel {
 
-const TKivgCommandTable& TKivgCommandTable::Instance() {
-  static const TKivgCommandTable table;
+TKivgCommandTable& TKivgCommandTable::Instance() {
+  static TKivgCommandTable table;
   return table;
 }
 
 TKivgCommandTable::TKivgCommandTable() {
   // One line per command family; a family that has not landed leaves its codes unclaimed.
   RegisterFlowCommands(*this);
+  RegisterMessageCommands(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

@@ -34,8 +34,8 @@ using TKivgCommandHandler = void (*)(const TKivgCommand& command);
 // command_table.cpp. A code without a handler does nothing when its line runs.
 class TKivgCommandTable {
  public:
-  // The table with every family registered.
-  static const TKivgCommandTable& Instance();
+  // The table with every family registered. Tests may register probe codes of their own.
+  static TKivgCommandTable& Instance();
 
   // The handler of `code`, or nullptr when no family claims it.
   TKivgCommandHandler Find(int32_t code) const;
@@ -55,5 +55,6 @@ class TKivgCommandTable {
 
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
+void RegisterMessageCommands(TKivgCommandTable& table);
 
 }  // namespace tessel

@@ -70,8 +70,7 @@ enum TCallSource : int32_t {
   csVariables = 2,
 };
 
-// Result bytes of a branch.
-constexpr uint8_t kConditionHeld = 0;
+// The result byte of a branch that failed; one that held is marked taken at once.
 constexpr uint8_t kConditionFailed = 1;
 
 // Facings 0 up .. 3 left.

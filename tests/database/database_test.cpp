@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "database/map_unit.h"
 #include "database/record_stream.h"
 #include "database/resource_lookup.h"
 #include "tests/database/record_roundtrip.h"
@@ -275,6 +276,52 @@ TEST(Kivdump, PrintsTheValuesWrittenThroughTheRecordClasses) {
   EXPECT_EQ(json["DbCommonEvent"][0]["Script"].size(), 2u);
   EXPECT_EQ(json["DbMonGroup"][0]["Members"][0]["MonsterId"], 4);
   EXPECT_EQ(json["DbMonGroup"][0]["EventPages"][0]["Trigger"]["Flags"], "00 00");
+}
+
+TEST(Kivdump, PrintsFieldsASaveLeavesOutAtTheirResetValues) {
+  test::TempFolder folder;
+  const std::string path = folder.Folder() + "Tessel.kdb";
+  {
+    TKivDataBase db;  // one tileset, its tables at their reset values
+    gamekit::WriteDataBaseFile(path);
+  }
+  const TDumpRun run = RunKivdump(folder, path);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto tileset = nlohmann::json::parse(run.out)["DbChipSet"][0];
+  ASSERT_TRUE(tileset.contains("Terrain")) << tileset.dump();
+  EXPECT_EQ(tileset["Terrain"].get<std::string>().substr(0, 11), "01 00 01 00");
+  EXPECT_EQ(tileset["LowerFlags"].get<std::string>().substr(0, 5), "0F 0F");
+  EXPECT_EQ(tileset["UpperFlags"].get<std::string>().substr(0, 5), "1F 0F");
+}
+
+TEST(Kivdump, PrintsMapLayersAtTheSizeTheyWereLoadedWith) {
+  // A 30 x 20 map with a lower layer and no upper-layer chunk: the upper layer stays the
+  // reset 20 x 15 one.
+  TMemoryStream s;
+  WriteVarString(s, kMapUnitHeader);
+  for (const auto& [id, value] : {std::pair{2, 30}, std::pair{3, 20}}) {
+    WriteVarInt(s, id);
+    WriteVarInt(s, value, true);
+  }
+  WriteVarInt(s, 0x47);
+  WriteVarInt(s, 30 * 20 * 2);
+  for (int i = 0; i < 30 * 20; ++i) {
+    s.WriteByte(static_cast<uint8_t>(i % 200));
+    s.WriteByte(0);
+  }
+  WriteVarInt(s, 0);
+  test::TempFolder folder;
+  const TDumpRun run = RunKivdump(folder, folder.Write("Map0001.kmu", s.Bytes()).string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto map = nlohmann::json::parse(run.out)["Map"];
+  EXPECT_EQ(map["Width"], 30);
+  ASSERT_EQ(map["LowerLayer"].size(), 20u);
+  EXPECT_EQ(map["LowerLayer"][0].size(), 30u);
+  EXPECT_EQ(map["LowerLayer"][1][0], 30);
+  ASSERT_EQ(map["UpperLayer"].size(), 15u);
+  EXPECT_EQ(map["UpperLayer"][0].size(), 20u);
+  EXPECT_EQ(map["UpperLayer"][14][19], 10000);
+  EXPECT_EQ(map["GeneratorTiles"].size(), 18u);
 }
 
 TEST(Kivdump, DamagedOrUnknownFilesPrintTheErrorAndExitTwo) {

@@ -545,6 +545,36 @@ TEST_F(BoardTest, DrawWaveEdgeCases) {
   board.DrawWave(0, 0, sheet, sheet.GetBounds(), 4, 4, 2, 32, 0, 1e12);
 }
 
+// A source rectangle partly off its sheet shows the sheet's pixels where they belong and
+// nothing where the sheet has none; one wholly off shows nothing.
+TEST_F(BoardTest, SourceRectanglesOffTheSheetDrawOnlyTheSheetsPixels) {
+  TVellumSheet sheet;
+  MakeSheet(sheet, 8, 8, Grid);
+  board.StretchDraw(TRect{0, 0, 16, 1}, sheet, TRect{-4, 0, 4, 1});
+  for (int32_t x = 0; x < 16; ++x)
+    EXPECT_EQ(At(x, 0), x < 8 ? kUntouched : kIndexColor + Grid((x - 8) / 2, 0)) << x;
+  Reset(32, 24);
+  board.StretchDraw(TRect{0, 0, 8, 1}, sheet, TRect{-4, 0, 0, 1});
+  board.StretchDraw(TRect{0, 0, 8, 3}, sheet, TRect{0, -9, 8, -6});
+  board.StretchDraw(TRect{0, 0, 3, 8}, sheet, TRect{8, 0, 12, 8});
+  board.DrawWave(16, 12, sheet, TRect{0, -8, 8, 0}, 4, 4, 2, 32, 0, 1.0);
+  board.DrawWave(16, 12, sheet, TRect{-8, 0, 0, 8}, 4, 4, 2, 32, 0, 1.5);
+  EXPECT_EQ(Pixels(), std::vector<uint16_t>(32 * 24, kUntouched)) << "wholly off: nothing";
+
+  // Half above and half left of the sheet: rows 0 to 3 and columns 0 to 3 land in the
+  // lower right quarter, the rest stays untouched.
+  Reset(32, 24);
+  board.DrawWave(16, 12, sheet, TRect{0, -4, 8, 4}, 4, 4, 0, 32, 0, 1.0);
+  board.DrawWave(16, 4, sheet, TRect{-4, 0, 4, 8}, 4, 4, 0, 32, 0, 1.0);
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 32; ++x) {
+      uint16_t expected = kUntouched;
+      if (x >= 12 && x < 20 && y >= 12 && y < 16) expected = kIndexColor + Grid(x - 12, y - 12);
+      if (x >= 16 && x < 20 && y >= 0 && y < 8) expected = kIndexColor + Grid(x - 16, y);
+      ASSERT_EQ(At(x, y), expected) << x << ", " << y;
+    }
+}
+
 TEST_F(BoardTest, CopyFromBoards) {
   TVellumBoard source;
   source.SetSize(4, 3);

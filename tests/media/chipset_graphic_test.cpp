@@ -213,6 +213,14 @@ TEST_F(ChipSetGraphicTest, BlockLinksNameTheFirstMatchingTerrain) {
   for (auto [chip, link] : cases) EXPECT_EQ(graphic_.GetBlockLink(chip), link) << chip;
 }
 
+TEST_F(ChipSetGraphicTest, SheetThatFailsToLoadKeepsTheBlockLinksItHad) {
+  EXPECT_THROW(graphic_.SetFileName("nowhere"), EFOpenError);
+  EXPECT_EQ(graphic_.GetBlockLink(7), 9);
+  EXPECT_EQ(graphic_.GetBlockLink(8), 6);
+  EXPECT_EQ(graphic_.GetBlockLink(6), -1);
+  EXPECT_FALSE(graphic_.IsOpaqueTile(5000)) << "the flags describe the cleared sheet";
+}
+
 TEST_F(ChipSetGraphicTest, OpaqueTilesAreThoseWithoutIndexZero) {
   const std::pair<int32_t, bool> cases[] = {
       {0, true},      {2500, true},    {3000, true},  {4000, true}, {3750, true},

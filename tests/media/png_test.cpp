@@ -150,6 +150,41 @@ TEST(PngFilter, SubAndAverageWorkPerPixelOfThreeBytes) {
   EXPECT_EQ(Bytes(avg, avg + 6), (Bytes{127, 127, 127, 191, 191, 191}));
 }
 
+// The filters byte by byte as the format defines them, against the reader's own for rows
+// of fixed-seed noise: one-byte pixels take a path of their own.
+TEST(PngFilter, EveryFilterMatchesTheDefinitionForOneAndThreeBytePixels) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  constexpr size_t kLength = 61;
+  for (const size_t bpp : {size_t{1}, size_t{3}}) {
+    for (uint8_t filter = 0; filter <= 4; ++filter) {
+      Bytes above(kLength), row(kLength);
+      for (auto& b : above) b = next();
+      for (auto& b : row) b = next();
+      Bytes expected = row;
+      for (size_t i = 0; i < kLength; ++i) {
+        const int a = i >= bpp ? expected[i - bpp] : 0;
+        const int b = above[i];
+        const int c = i >= bpp ? above[i - bpp] : 0;
+        int predictor = 0;
+        if (filter == 1) predictor = a;
+        if (filter == 2) predictor = b;
+        if (filter == 3) predictor = (a + b) / 2;
+        if (filter == 4) {
+          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+          predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        expected[i] = static_cast<uint8_t>(expected[i] + predictor);
+      }
+      UnfilterPngRow(filter, row.data(), above.data(), bpp, kLength);
+      EXPECT_EQ(row, expected) << "filter " << int{filter} << ", " << bpp << " bytes a pixel";
+    }
+  }
+}
+
 TEST(PngRead, PaletteSizes) {
   struct Case {
     int entries;

@@ -243,6 +243,24 @@ TEST(SheetLoad, RefusesPicturesWithoutEightBitPixels) {
   }
 }
 
+// A 4-bit run-length bitmap file is read, and refused for its depth like any other.
+TEST(SheetLoad, RefusesFourBitRunLengthFilesForTheirDepth) {
+  test::TempFolder folder;
+  // 2 x 1, 4 bits, run-length compressed, 16 palette entries, one run of two pixels.
+  Bytes bmp = test::Hex(
+      "42 4D 00 00 00 00 00 00 00 00 76 00 00 00 28 00 00 00 02 00 00 00 01 00 00 00 01 00 04 00"
+      "02 00 00 00 04 00 00 00 00 00 00 00 00 00 00 00 10 00 00 00 00 00 00 00");
+  bmp.resize(0x76, 0);
+  for (const uint8_t b : {0x02, 0x12, 0x00, 0x01}) bmp.push_back(b);
+  TVellumSheet sheet;
+  try {
+    sheet.LoadFromFile(folder.Write("rle4.bmp", bmp).string(), true);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message, "Inavlid image format");
+  }
+}
+
 Bytes PngOf(const TBitmap& picture) {
   TMemoryStream s;
   WritePngImage(picture, s);

@@ -954,3 +954,36 @@ TEST(SystemGraphicSample, RendersAWindowOverATileMapWithCharacters) {
 
 }  // namespace
 }  // namespace tessel
+
+namespace tessel {
+namespace {
+
+// Positions, sizes and counts from game data may be anything: near the 32-bit limits every
+// drawing call must stay defined (the sanitizers run) and finish, whether or not it draws.
+TEST_F(SystemGraphicTest, ArgumentsNearTheIntegerLimitsAreSafe) {
+  const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -100000,       -9,       0,
+                            7,         100000,        INT32_MAX - 7, INT32_MAX};
+  auto sheet = TextSheet(40, 30);
+  for (const int32_t a : values) {
+    for (const int32_t b : values) {
+      SCOPED_TRACE(testing::Message() << a << ", " << b);
+      graphic_->DrawWindow(*sheet, a, b, 64, 32);
+      graphic_->DrawWindow(*sheet, 4, 4, a, b);
+      graphic_->DrawWindow(*sheet, a, 4, b, 16);
+      graphic_->DrawCursor(*sheet, TRect{a, b, a / 2 + 16, b / 2 + 16}, 1);
+      graphic_->DrawCursor(*sheet, TRect{a, 0, b, 16}, 0);
+      graphic_->DrawText(*sheet, a, b, "AB$A\x82\xa0", a);
+      graphic_->DrawSmallIcon(board_, a, b, a, b);
+      graphic_->DrawShadow(board_, a, b, a);
+      graphic_->DrawTimer(board_, a, b, b);
+      graphic_->DrawGauge(board_, a, b, b, a);
+      graphic_->DrawTimeGauge(board_, a, b, b, 0);
+      graphic_->DrawBattleArrowA(board_, a, b, b);
+      graphic_->DrawNumber(board_, a, b, b);
+      graphic_->DrawUpArrow(board_, a, b);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessel

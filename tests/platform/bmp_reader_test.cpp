@@ -179,6 +179,25 @@ TEST(BmpReader, RunLengthEncoded) {
                                   7, 7, 7, 1, 2, 3}));
 }
 
+TEST(BmpReader, FourBitRunLengthsAlternateTheirNibbles) {
+  BmpSpec spec;
+  spec.width = 5;
+  spec.height = 2;
+  spec.bits = 4;
+  spec.compression = 2;
+  spec.paletteEntries = 16;
+  spec.pixels = {
+      5, 0x12,              // bottom row: 1 2 1 2 1
+      0, 0,                 // end of line
+      0, 3,    0x34, 0x50,  // absolute run of three pixels in two bytes: 3 4 5
+      1, 0x9F,              // one 9
+      0, 1,                 // end of bitmap
+  };
+  const TBitmap picture = Read(MakeBmp(spec));
+  EXPECT_EQ(picture.PixelFormat(), TPixelFormat::Bits4);
+  EXPECT_EQ(Rows(picture), (Bytes{0x34, 0x59, 0x00, 0x12, 0x12, 0x10}));
+}
+
 TEST(BmpReader, RunLengthDataThatEndsEarlyLeavesZeros) {
   BmpSpec spec;
   spec.width = 4;
@@ -250,9 +269,6 @@ TEST(BmpReader, Failures) {
   shortPixels.pixels.resize(5);
   BmpSpec oddDepth = good;
   oddDepth.bits = 7;
-  BmpSpec rle4 = good;
-  rle4.bits = 4;
-  rle4.compression = 2;
   BmpSpec rle8On24 = good;
   rle8On24.bits = 24;
   rle8On24.compression = 1;
@@ -270,7 +286,6 @@ TEST(BmpReader, Failures) {
       {"lowest height", MakeBmp(lowest), "Invalid Bitmap Image."},
       {"pixels cut short", MakeBmp(shortPixels), "Stream read error"},
       {"depth 7", MakeBmp(oddDepth), "Invalid Bitmap Image."},
-      {"4-bit run lengths", MakeBmp(rle4), "Invalid Bitmap Image."},
       {"run lengths on 24 bits", MakeBmp(rle8On24), "Invalid Bitmap Image."},
       {"header size 30", MakeBmp(badHeader), "Invalid Bitmap Image."},
       {"file header only", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},

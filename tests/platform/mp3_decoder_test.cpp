@@ -61,6 +61,37 @@ TEST(Mp3Decoder, RealFileDecodesToTheCountTheLibraryAndFfmpegReport) {
   }
 }
 
+// Two files joined, the second at half the rate and with one channel: its samples are
+// either converted to the first part's layout or not played, never played as if they had
+// the first part's rate (which would give a quarter of their length).
+TEST(Mp3Decoder, StreamWhoseFormatChangesKeepsTheFirstFormat) {
+  if (!test::HaveTool("sox") || !test::HaveTool("lame"))
+    GTEST_SKIP() << "sox or lame is not installed";
+  test::TempFolder dir;
+  const auto p = [&](const char* name) { return (dir.Path() / name).string(); };
+  ASSERT_TRUE(test::RunQuiet("sox -n -r 44100 -c 2 -b 16 " + p("a.wav") + " synth 1 sine 440"));
+  ASSERT_TRUE(test::RunQuiet("sox -n -r 22050 -c 1 -b 16 " + p("b.wav") + " synth 1 sine 440"));
+  ASSERT_TRUE(test::RunQuiet("lame --quiet -t " + p("a.wav") + " " + p("a.mp3")));
+  ASSERT_TRUE(test::RunQuiet("lame --quiet -t " + p("b.wav") + " " + p("b.mp3")));
+  std::vector<uint8_t> joined = test::ReadBytes(p("a.mp3"));
+  const std::vector<uint8_t> second = test::ReadBytes(p("b.mp3"));
+  joined.insert(joined.end(), second.begin(), second.end());
+
+  TMp3Decoder first(test::ReadBytes(p("a.mp3")));
+  TMp3Decoder half(second);
+  const int64_t firstFrames = DecodeAll(first, 1000);
+  const int64_t halfFrames = DecodeAll(half, 1000);
+
+  TMp3Decoder d(joined);
+  EXPECT_EQ(d.SampleRate(), 44100);
+  EXPECT_EQ(d.Channels(), 2);
+  const int64_t decoded = DecodeAll(d, 1000);
+  constexpr int64_t kSlack = 2 * 1152;
+  const bool ended = std::abs(decoded - firstFrames) < kSlack;
+  const bool converted = std::abs(decoded - (firstFrames + 2 * halfFrames)) < kSlack;
+  EXPECT_TRUE(ended || converted) << decoded << " frames";
+}
+
 TEST(Mp3Decoder, DataThatIsNotMpegAudioIsRefused) {
   const std::vector<std::vector<uint8_t>> cases = {{},
                                                    test::Hex("52494646 24000000 57415645"),

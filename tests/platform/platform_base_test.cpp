@@ -43,6 +43,55 @@ TEST(Stream, FileStreamWritesAndReadsBack) {
   EXPECT_THROW(TFileStream((dir.Path() / "missing").string(), TFileMode::OpenRead), EFOpenError);
 }
 
+// Reads through the window and through the virtual calls must see the same bytes at the
+// same positions, across the file stream's buffer and after writes that move the end.
+TEST(Stream, EveryKindReadsSeeksAndWritesAtTheSamePositions) {
+  test::TempFolder dir;
+  const std::string path = (dir.Path() / "big.bin").string();
+  std::vector<uint8_t> bytes(200000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  {
+    TFileStream out(path, TFileMode::Create);
+    out.WriteBuffer(bytes.data(), bytes.size());
+    EXPECT_EQ(out.Size(), 200000);
+  }
+  TFileStream file(path, TFileMode::OpenReadWrite);
+  TMemoryStream memory(bytes);
+  TMemoryView view(bytes.data(), bytes.size());
+  for (TStream* s : std::initializer_list<TStream*>{&file, &memory, &view}) {
+    EXPECT_EQ(s->Size(), 200000);
+    s->SetPosition(65535);  // the last byte of the first buffer, then past it
+    EXPECT_EQ(s->ReadByte(), bytes[65535]);
+    EXPECT_EQ(s->ReadByte(), bytes[65536]);
+    EXPECT_EQ(s->Position(), 65537);
+    std::vector<uint8_t> big(130000);
+    s->ReadBuffer(big.data(), big.size());
+    EXPECT_EQ(big[0], bytes[65537]);
+    EXPECT_EQ(big[129999], bytes[195536]);
+    EXPECT_EQ(s->Position(), 195537);
+    EXPECT_EQ(s->Seek(-10, TSeekOrigin::End), 199990);
+    EXPECT_EQ(s->ReadByte(), bytes[199990]);
+    EXPECT_EQ(s->Remaining(), 9);
+    s->SetPosition(3);
+    EXPECT_EQ(s->ReadByte(), bytes[3]);
+    s->SetPosition(300000);
+    EXPECT_EQ(s->Position(), 300000);
+    EXPECT_THROW(s->ReadByte(), EReadError);
+  }
+  // Writing past the end grows the size the file stream keeps, and the bytes read back.
+  file.SetPosition(199999);
+  file.ReadByte();
+  file.WriteBuffer("xyz", 3);
+  EXPECT_EQ(file.Size(), 200003);
+  file.SetPosition(199999);
+  EXPECT_EQ(file.ReadByte(), bytes[199999]);
+  EXPECT_EQ(file.ReadByte(), 'x');
+  memory.Bytes().push_back(42);  // changed under the window
+  memory.SetPosition(200000);
+  EXPECT_EQ(memory.ReadByte(), 42);
+  EXPECT_THROW(view.WriteByte(1), EWriteError);
+}
+
 TEST(Rounding, TiesGoToEven) {
   const std::pair<double, int32_t> cases[] = {{0.5, 0},   {1.5, 2}, {2.5, 2}, {-0.5, 0},
                                               {-1.5, -2}, {2.4, 2}, {2.6, 3}, {1e300, INT32_MAX}};

@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "state/screen.h"
+#include "state/script/scripter.h"
 #include "tests/state/map_fixture.h"
 #include "tools/gamekit/script.h"
 
@@ -12,12 +13,16 @@ namespace {
 
 class MapEventTest : public test::MapWorldTest {
  protected:
-  // Events 1 (with a script) and 2 (its end line only) on a 10 x 10 map, the party at 5, 5.
+  // Events 1 (with a script) and 2 (its end line only, its page waiting for switch 1) on a
+  // 10 x 10 map, the party at 5, 5.
   MapEventTest() {
     TKivMap& map = AddMap(2, 10, 10);
     TKivEventItem& talker = game_.AddEvent(map, 5, 3, "Talker");
     gamekit::TScript().Message("Hello").Into(*talker.Pages.ItemAt(0));
-    game_.AddEvent(map, 2, 2, "Mute");
+    TKivEventCondition& muteCondition =
+        game_.AddEvent(map, 2, 2, "Mute").Pages.ItemAt(0)->Condition;
+    muteCondition.Flags = ecSwitchA;
+    muteCondition.SwitchA = 1;
     Enter(2, 5, 5);
   }
 };
@@ -30,11 +35,11 @@ bool ScriptRunningForTest() {
 TEST_F(MapEventTest, EventKnowsItsRecordAndPage) {
   TKivgEventItem& talker = map_.Events.Get(1);
   EXPECT_EQ(talker.DatabaseEvent, MapUnit->Events.Find(1));
-  EXPECT_EQ(talker.ActivePageId(), 0);
-  EXPECT_EQ(talker.GetTrigger(), kNoTrigger);
-  Event(1);
   EXPECT_EQ(talker.ActivePageId(), 1);
   EXPECT_EQ(talker.GetTrigger(), etDecisionKey);
+  TKivgEventItem& mute = map_.Events.Get(2);
+  EXPECT_EQ(mute.ActivePageId(), 0);
+  EXPECT_EQ(mute.GetTrigger(), kNoTrigger);
 }
 
 TEST_F(MapEventTest, EventSavesTheCharacterChunksAndItsOwn) {
@@ -43,7 +48,11 @@ TEST_F(MapEventTest, EventSavesTheCharacterChunksAndItsOwn) {
   talker.RouteStep = 3;
   talker.X = 7;
   const std::vector<uint8_t> bytes = test::SavedBytes(talker);
-  const std::vector<uint8_t> own = {101, 1, 1, 102, 1, 3, 0};
+  // The own chunks, the idle interpreter as chunk 108 last.
+  const std::vector<uint8_t> scripter = test::SavedBytes(*talker.Scripter);
+  std::vector<uint8_t> own = {101, 1, 1, 102, 1, 3, 108, static_cast<uint8_t>(scripter.size())};
+  own.insert(own.end(), scripter.begin(), scripter.end());
+  own.push_back(0);
   ASSERT_GT(bytes.size(), own.size());
   EXPECT_TRUE(std::equal(own.begin(), own.end(), bytes.end() - static_cast<ptrdiff_t>(own.size())));
 

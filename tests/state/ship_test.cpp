@@ -154,6 +154,7 @@ TEST(Vehicle, LeavingIsRefusedTowardAClosedTileOrAnEventAndTheKeyThenStartsIt) {
     Harbour(game);
     TKivEventItem& sign = game.AddEvent(game.Map(2), 2, 3, "Sign");
     TScript().Message("Harbour").Into(*sign.Pages.ItemAt(0));
+    sign.Pages.ItemAt(0)->Layer = 1;  // the party's: it stands in the way
   });
   Board(world);
   world.ActivatePages();

@@ -8,63 +8,83 @@ namespace tessel::kivdump {
 
 namespace {
 
-TJson ScriptToJson(const TKivEventScriptList& script) {
-  TJson lines = TJson::array();
+void WriteScript(TJsonWriter& out, const TKivEventScriptList& script) {
+  out.BeginArray();
   for (const TKivEventScriptLine& line : script.Lines) {
-    TJson l = TJson::object();
-    l["Code"] = line.Code;
-    l["Indent"] = line.Indent;
-    l["Text"] = EscapeBytes(line.Text);
-    l["Params"] = line.Params;
-    lines.push_back(std::move(l));
+    out.BeginObject();
+    out.Key("Code");
+    out.Int(line.Code);
+    out.Key("Indent");
+    out.Int(line.Indent);
+    out.Key("Text");
+    out.String(EscapeBytes(line.Text));
+    out.Key("Params");
+    out.Ints(line.Params);
+    out.EndObject();
   }
-  return lines;
+  out.EndArray();
 }
 
-TJson MoveCommandsToJson(const TKivMoveRoute& route) {
-  TJson commands = TJson::array();
+void WriteMoveCommands(TJsonWriter& out, const TKivMoveRoute& route) {
+  out.BeginArray();
   for (const TKivMoveRouteItem& c : route.Commands) {
-    TJson o = TJson::object();
-    o["Code"] = c.Code;
+    out.BeginObject();
+    out.Key("Code");
+    out.Int(c.Code);
     switch (c.Code) {
       case mcSwitchOn:
       case mcSwitchOff:
-        o["Value"] = c.Value;
+        out.Key("Value");
+        out.Int(c.Value);
         break;
       case mcChangeGraphic:
-        o["SheetName"] = EscapeBytes(c.SheetName);
-        o["SheetIndex"] = c.SheetIndex;
+        out.Key("SheetName");
+        out.String(EscapeBytes(c.SheetName));
+        out.Key("SheetIndex");
+        out.Int(c.SheetIndex);
         break;
       case mcPlaySound:
-        o["SoundName"] = EscapeBytes(c.SoundName);
-        o["SoundVolume"] = c.SoundVolume;
-        o["SoundTempo"] = c.SoundTempo;
-        o["SoundBalance"] = c.SoundBalance;
+        out.Key("SoundName");
+        out.String(EscapeBytes(c.SoundName));
+        out.Key("SoundVolume");
+        out.Int(c.SoundVolume);
+        out.Key("SoundTempo");
+        out.Int(c.SoundTempo);
+        out.Key("SoundBalance");
+        out.Int(c.SoundBalance);
         break;
       default:
         break;
     }
-    commands.push_back(std::move(o));
+    out.EndObject();
   }
-  return commands;
+  out.EndArray();
 }
 
-void AddParsedForms(TCatalogBaseItem& record, TJson& object) {
-  if (auto* page = dynamic_cast<TKivBaseEventPageItem*>(&record))
-    object["Script"] = ScriptToJson(page->Script);
-  else if (auto* route = dynamic_cast<TKivMoveRoute*>(&record))
-    object["Commands"] = MoveCommandsToJson(*route);
+void AddParsedForms(TCatalogBaseItem& record, TJsonWriter& out) {
+  if (auto* page = dynamic_cast<TKivBaseEventPageItem*>(&record)) {
+    out.Key("Script");
+    WriteScript(out, page->Script);
+  } else if (auto* route = dynamic_cast<TKivMoveRoute*>(&record)) {
+    out.Key("Commands");
+    WriteMoveCommands(out, *route);
+  }
 }
 
-TJson DumpDataBase(TStream& stream) {
+void DumpDataBase(TStream& stream, TJsonWriter& out) {
   TKivDataBase db;
   db.LoadFromStream(stream);
-  TJson out = TJson::object();
-  out["Header"] = kDataBaseHeader;
-  for (const TKivTable& table : TKivDataBase::Tables())
-    out[table.Name] =
-        table.Catalog != nullptr ? CatalogToJson(*table.Catalog) : RecordToJson(*table.Record);
-  return out;
+  out.BeginObject();
+  out.Key("Header");
+  out.String(kDataBaseHeader);
+  for (const TKivTable& table : TKivDataBase::Tables()) {
+    out.Key(table.Name);
+    if (table.Catalog != nullptr)
+      WriteCatalog(out, *table.Catalog);
+    else
+      WriteRecord(out, *table.Record);
+  }
+  out.EndObject();
 }
 
 const bool registered =

@@ -21,13 +21,14 @@ bool RegisterDumpKind(TDumpKind kind) {
   return true;
 }
 
-TJson DumpStream(TStream& stream) {
+void DumpStream(TStream& stream, TJsonWriter& out) {
   stream.SetPosition(0);
   const std::string header = ReadVarString(stream);
   for (const TDumpKind& kind : Kinds()) {
     if (kind.Header != header) continue;
     stream.SetPosition(0);
-    return kind.Dump(stream);
+    kind.Dump(stream, out);
+    return;
   }
   throw EReadError("Not a record file of a known kind (header \"" + EscapeBytes(header) + "\")");
 }

@@ -19,11 +19,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: kivdump FILE\n";
     return kUsageError;
   }
+  std::ios::sync_with_stdio(false);
   try {
     tessel::TMemoryStream stream;
     stream.LoadFromFile(argv[1]);
-    const tessel::kivdump::TJson json = tessel::kivdump::DumpStream(stream);
-    std::cout << json.dump(2) << '\n';
+    tessel::kivdump::TJsonWriter out(std::cout);
+    tessel::kivdump::DumpStream(stream, out);
+    std::cout.flush();
   } catch (const std::exception& e) {
     std::cerr << argv[1] << ": " << e.what() << '\n';
     return kFileError;

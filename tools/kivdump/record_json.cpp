@@ -1,5 +1,6 @@
 #include "tools/kivdump/record_json.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,27 +13,27 @@ std::vector<TJsonExtra>& Extras() {
   return extras;
 }
 
-TJson FieldToJson(const TCatalogVarData& v) {
+void WriteField(TJsonWriter& out, const TCatalogVarData& v) {
   switch (v.Kind) {
     case fkInteger:
-      return v.Int();
+      return out.Int(v.Int());
     case fkByte:
-      return v.Byte();
+      return out.Int(v.Byte());
     case fkDouble:
-      return v.Double();
+      return out.Double(v.Double());
     case fkString:
-      return EscapeBytes(v.String());
+      return out.String(EscapeBytes(v.String()));
     case fkFixedBlock:
-      if (v.Size == 1) return *static_cast<const uint8_t*>(v.Data);
-      return HexBytes(v.Data, static_cast<size_t>(v.Size));
+      if (v.Size == 1) return out.Int(*static_cast<const uint8_t*>(v.Data));
+      return out.String(HexBytes(v.Data, static_cast<size_t>(v.Size)));
     case fkDynamicBlock:
-      return HexBytes(v.Block().data(), v.Block().size());
+      return out.String(HexBytes(v.Block().data(), v.Block().size()));
     case fkCatalog:
-      return CatalogToJson(v.Catalog());
+      return WriteCatalog(out, v.Catalog());
     case fkRecord:
-      return RecordToJson(v.Record());
+      return WriteRecord(out, v.Record());
     default:
-      return nullptr;
+      return out.Null();
   }
 }
 
@@ -69,26 +70,37 @@ std::string HexBytes(const void* data, size_t size) {
   return out;
 }
 
-TJson RecordToJson(TCatalogBaseItem& record) {
-  TJson object = TJson::object();
-  if (auto* item = dynamic_cast<TCatalogItem*>(&record)) object["Id"] = item->Id;
+void WriteRecord(TJsonWriter& out, TCatalogBaseItem& record) {
+  out.BeginObject();
+  if (auto* item = dynamic_cast<TCatalogItem*>(&record)) {
+    out.Key("Id");
+    out.Int(item->Id);
+  }
+  WriteFields(out, record);
+  for (const TJsonExtra& extra : Extras()) extra(record, out);
+  out.EndObject();
+}
+
+void WriteFields(TJsonWriter& out, TCatalogBaseItem& record, std::initializer_list<int32_t> skip) {
   const TFieldIndex* index = record.Fields();
   TCatalogVarData v;
   for (const int32_t id : record.SaveIds()) {
+    if (std::find(skip.begin(), skip.end(), id) != skip.end()) continue;
+    // The declaration for loading names every field; the one for saving leaves out those
+    // a save does not write (a tileset's tables at their reset values).
     v.Kind = fkNone;
-    record.DefineField(id, v, false);
+    record.DefineField(id, v, true);
     if (v.Kind == fkNone) continue;
     const char* name = index != nullptr ? index->NameOf(id) : nullptr;
-    object[name != nullptr ? std::string(name) : "Chunk" + std::to_string(id)] = FieldToJson(v);
+    out.Key(name != nullptr ? std::string(name) : "Chunk" + std::to_string(id));
+    WriteField(out, v);
   }
-  for (const TJsonExtra& extra : Extras()) extra(record, object);
-  return object;
 }
 
-TJson CatalogToJson(TCatalog& catalog) {
-  TJson items = TJson::array();
-  for (const auto& item : catalog.Items) items.push_back(RecordToJson(*item));
-  return items;
+void WriteCatalog(TJsonWriter& out, TCatalog& catalog) {
+  out.BeginArray();
+  for (const auto& item : catalog.Items) WriteRecord(out, *item);
+  out.EndArray();
 }
 
 bool RegisterJsonExtra(TJsonExtra extra) {
