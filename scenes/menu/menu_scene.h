@@ -54,6 +54,8 @@ class TKivMenuScene : public TKivScene {
   void Update();
   // The background colour of the system graphic, then the windows of the screen shown.
   void Draw() override;
+  // The set-up of this visit has run.
+  bool Started() const { return MenuStarted != 0; }
 
   // Leave for the field: fade out by 20 (Quick: by 4, where the field is entered
   // elsewhere or the game resets), clear the screen, Reset, scene code 0.
