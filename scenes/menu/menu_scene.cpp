@@ -432,7 +432,9 @@ void TKivMenuScene::UpdateItemList() {
 void TKivMenuScene::SetTargetCursor(uint8_t scope) {
   const int32_t members = GamePartyInfo->MemberCount;
   if (scope == ssAllAllies) {
-    MenuTargetWindow.ItemHeight = members * kPartyRowHeight - (kPartyRowHeight - 48);
+    // From the first row's top to the last row's bottom.
+    MenuTargetWindow.ItemHeight =
+        members * kPartyRowHeight - (kPartyRowHeight - kPartyCursorHeight);
     MenuTargetWindow.ItemCount = 1;
   } else if (scope == ssUser) {
     // The hero the skill will act on: the item's user, or the hero who casts it.

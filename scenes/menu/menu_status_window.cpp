@@ -25,7 +25,6 @@ constexpr int32_t kFrontRow = 0;
 constexpr int32_t kTextLeft = 64;
 constexpr int32_t kPartyCursorWidth = 160;
 constexpr int32_t kTargetCursorWidth = 112;
-constexpr int32_t kCursorHeight = 48;
 
 // Second and third text line of a row.
 constexpr int32_t kLine2 = 16;
@@ -39,7 +38,7 @@ int32_t RowTop(int32_t slot) {
 void SetPartyRows(TKivWindow& window, int32_t cursorWidth) {
   window.ItemLeft = kTextLeft;
   window.ItemWidth = cursorWidth;
-  window.ItemHeight = kCursorHeight;
+  window.ItemHeight = kPartyCursorHeight;
   window.RowHeight = kPartyRowHeight;
   window.Rows = window.ItemCount = GamePartyInfo->MemberCount;
 }

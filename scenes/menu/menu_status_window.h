@@ -10,6 +10,8 @@ namespace tessel {
 // 48 x 48 face of its party slot.
 inline constexpr int32_t kPartyRowHeight = 58;
 inline constexpr int32_t kPartyRowTop = 8;
+// The cursor of a row covers the 48 pixels beside the face.
+inline constexpr int32_t kPartyCursorHeight = 48;
 
 // The party's status beside the main commands: per member name, title, level, condition,
 // HP, experience and SP, with the faces drawn straight onto the screen; a back-row hero's

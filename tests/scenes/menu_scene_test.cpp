@@ -8,8 +8,10 @@
 #include "database/condition.h"
 #include "database/database.h"
 #include "database/item.h"
+#include "database/map_tree.h"
 #include "database/skill.h"
 #include "database/vocabulary.h"
+#include "state/teleport.h"
 #include "tests/scenes/menu_fixture.h"
 #include "tools/gamekit/game_folder.h"
 
@@ -336,6 +338,91 @@ TEST_F(MenuSceneTest, AnItemCastOnItsUserHighlightsAndHealsTheHighestLevelMember
   EXPECT_EQ(party_.ItemCount(1), 0);
 }
 
+class MenuMapSkillTest : public MenuSceneTest {
+ protected:
+  MenuMapSkillTest() {
+    MapTree = &tree_;
+    tree_.FindOrAdd(2)->Name = "Town";
+    tree_.FindOrAdd(3)->Name = "Cave";
+    teleports_.SetDestination(2, 1, 1, true, kTownSwitch);
+    teleports_.SetDestination(3, 1, 1, true, kCaveSwitch);
+    TKivgTeleportItem& escape = teleports_.EscapePoint();
+    escape.TeleportMap = 2;
+    escape.TeleportSetsSwitch = 1;
+    escape.TeleportSwitch = kEscapeSwitch;
+    system_.TeleportAllowed = system_.EscapeAllowed = 1;
+    Hero().Sp = Hero().GetMaxSp();
+  }
+  ~MenuMapSkillTest() override { MapTree = nullptr; }
+  // Skill 1 of `type`, costing 2 SP, learned by hero 1.
+  TKivSkillItem& MapSkill(uint8_t type) {
+    TKivSkillItem& skill = AddSkill(1);
+    skill.Type = type;
+    skill.SpCost = 2;
+    skill.SwitchId = kSkillSwitch;
+    skill.SwitchOnField = 1;
+    Hero().LearnSkill(1);
+    return skill;
+  }
+  void CastFromList() {
+    OpenMenu();
+    ChooseForHero(mcmSkills, 0);
+    Step(kInputDecision);
+  }
+
+  static constexpr int32_t kTownSwitch = 11, kCaveSwitch = 12, kEscapeSwitch = 13,
+                           kSkillSwitch = 14;
+  TKivMapTree tree_;
+  TKivgTeleport teleports_;
+};
+
+TEST_F(MenuMapSkillTest, TeleportListsTheDestinationsAndTravels) {
+  MapSkill(stTeleport);
+  const int32_t sp = Hero().Sp;
+  CastFromList();
+  ASSERT_EQ(scene_.MenuState, msTeleportList);
+  EXPECT_EQ(scene_.TeleportWindow.ItemCount, 2);
+  Step(kInputCancel);
+  EXPECT_EQ(scene_.MenuState, msSkillList) << "cancel goes back to the skills";
+  Step(kInputDecision);
+  scene_.TeleportWindow.SetIndex(1);
+  Step(kInputDecision);
+  EXPECT_EQ(system_.SceneCode, scnField);
+  EXPECT_EQ(system_.GetSwitch(kCaveSwitch), 1);
+  EXPECT_EQ(system_.GetSwitch(kTownSwitch), 0);
+  EXPECT_EQ(Hero().Sp, sp - 2);
+  EXPECT_EQ(scene_.MenuStarted, 0);
+}
+
+TEST_F(MenuMapSkillTest, EscapeAndSwitchSkillsPayAndEndTheMenu) {
+  const struct {
+    uint8_t type;
+    int32_t switchId;
+  } cases[] = {{stEscape, kEscapeSwitch}, {stSwitch, kSkillSwitch}};
+  for (const auto& c : cases) {
+    MapSkill(c.type);
+    system_.SceneCode = scnMenu;
+    const int32_t sp = Hero().Sp;
+    CastFromList();
+    EXPECT_EQ(system_.SceneCode, scnField) << int(c.type);
+    EXPECT_EQ(system_.GetSwitch(c.switchId), 1) << int(c.type);
+    EXPECT_EQ(Hero().Sp, sp - 2) << int(c.type);
+  }
+}
+
+TEST_F(MenuMapSkillTest, ASwitchItemIsUsedUpAndEndsTheMenu) {
+  TKivItemItem& lever = AddItem(1, itSwitch);
+  lever.SwitchId = kSkillSwitch;
+  lever.SwitchOnField = 1;
+  lever.Uses = 1;
+  party_.GainItem(1, 2);
+  OpenMenu();
+  UseItem(1);
+  EXPECT_EQ(system_.SceneCode, scnField);
+  EXPECT_EQ(system_.GetSwitch(kSkillSwitch), 1);
+  EXPECT_EQ(party_.ItemCount(1), 1);
+}
+
 TEST_F(MenuSceneTest, QuittingFadesTheMusicAndResetsTheGame) {
   OpenMenu();
   Choose(0);
@@ -378,6 +465,11 @@ TEST_F(MenuSceneTest, SubScreensOpenAndComeBack) {
     ChooseForHero(c.code, 1);
     EXPECT_EQ(scene_.MenuState, c.state);
     EXPECT_TRUE(scene_.MenuCommandWindow.Active);
+    // Right switches to the next member (cyclically), with a fade of the whole menu.
+    Step(kInputRight);
+    EXPECT_EQ(c.state == msEquipment ? scene_.EquipWindow.HeroId : scene_.StatusViewWindow.HeroId,
+              1);
+    EXPECT_EQ(MainDraw->Board().Brightness, 100);
     Step(kInputCancel);
     EXPECT_EQ(scene_.MenuState, msMainCommands) << c.code;
     EXPECT_EQ(scene_.GoldWindow.Width, 88);
