@@ -62,6 +62,9 @@ constexpr int32_t kPercentWideLimit = 99;
 constexpr int32_t kFrontRow = 0;
 constexpr int32_t kBackRow = 1;
 constexpr int32_t kParamBonuses = 6;
+// Medicine scopes.
+constexpr uint8_t kOneMember = 0;
+constexpr uint8_t kWholeParty = 1;
 
 void Sound(const TKivSound& sound) {
   GameSystem->PlaySound(sound);
@@ -147,10 +150,6 @@ int32_t TKivMenuScene::CommandCount() const {
 
 TKivgPlayerItem& TKivMenuScene::ChosenHero() const {
   return GameHeroes->Get(GamePartyInfo->MemberIdAt(PartyWindow.Index));
-}
-
-bool TKivMenuScene::MayUseItem(const TKivgPlayerItem& hero, const TKivItemItem& item) {
-  return hero.MayUse(item);
 }
 
 bool TKivMenuScene::CastsSkill(const TKivItemItem& item) {
@@ -456,7 +455,7 @@ void TKivMenuScene::OpenItemTarget() {
     const TKivItemItem& item = DbItem->Get(UsedItemId);
     if (CastsSkill(item))
       SetTargetCursor(DbSkill->Get(item.SkillId).Scope);
-    else if (item.Type == itMedicine && item.Scope == 1)
+    else if (item.Type == itMedicine && item.Scope == kWholeParty)
       SetTargetCursor(ssAllAllies);
     DrawItemTargetBoxes();
   });
@@ -494,9 +493,9 @@ void TKivMenuScene::UseItemOnTarget() {
   TKivgPlayerItem* target = GamePartyInfo->MemberAt(MenuTargetWindow.Index);
   bool success = false;
   if (item.Type == itMedicine) {
-    if (item.Scope == 0) {
+    if (item.Scope == kOneMember) {
       success = target && ApplyRecoveryItem(*target);
-    } else {
+    } else if (item.Scope == kWholeParty) {
       for (int32_t slot = 0; slot < GamePartyInfo->MemberCount; ++slot)
         if (TKivgPlayerItem* member = GamePartyInfo->MemberAt(slot))
           success = ApplyRecoveryItem(*member) || success;

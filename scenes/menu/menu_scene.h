@@ -150,8 +150,6 @@ class TKivMenuScene : public TKivScene {
   TKivgPlayerItem* ItemUser() const;
   // The hero who uses UsedSkillId: ItemUser for an item, else the chosen hero.
   TKivgPlayerItem* SkillUser() const;
-  // The hero may use `item` by the hero or class flags.
-  static bool MayUseItem(const TKivgPlayerItem& hero, const TKivItemItem& item);
   // An item casts a skill: special items and equipment usable as a skill.
   static bool CastsSkill(const TKivItemItem& item);
 };

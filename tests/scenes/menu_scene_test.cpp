@@ -452,6 +452,18 @@ TEST_F(MenuSceneTest, SaveHandsOverToTheSaveScreen) {
   Choose(mcmSave);
   EXPECT_EQ(system_.SceneCode, scnSaveLoad);
   EXPECT_EQ(scene_.MenuStarted, 0);
+  EXPECT_EQ(audio_.Take(), std::vector<std::string>{"decision"});
+  // Back from the save screen, the menu starts anew on its first command.
+  system_.SceneCode = scnMenu;
+  scene_.Update();
+  EXPECT_EQ(scene_.MenuStarted, 1);
+  EXPECT_EQ(scene_.MenuCommandWindow.Index, 0);
+  EXPECT_TRUE(scene_.MenuCommandWindow.Active);
+
+  system_.SaveAllowed = 0;
+  Choose(mcmSave);
+  EXPECT_EQ(system_.SceneCode, scnMenu);
+  EXPECT_EQ(audio_.Take(), std::vector<std::string>{"buzzer"});
 }
 
 TEST_F(MenuSceneTest, SubScreensOpenAndComeBack) {
