@@ -12,7 +12,6 @@
 #include "platform/text/format.h"
 #include "scenes/field/field_scene.h"
 #include "scenes/menu/menu_common.h"
-#include "scenes/save_file_scene.h"
 #include "state/battle/hero.h"
 #include "state/finite_value.h"
 #include "state/map/event.h"
@@ -100,12 +99,16 @@ int32_t ConditionCount() {
 
 // --- Seams to the scenes this one hands over to.
 
-// Hands over to the save screen in save mode; it comes back to the menu afterwards.
+// Hands over to the save screen in save mode, marked as come from the menu so that it
+// returns here. The save screen does not take its mode and mark yet: only the scene code
+// changes for now.
 void HandOverToSaveScreen() {
   GameSystem->SceneCode = scnSaveLoad;
 }
 
-// True once when the menu is shown again from the save screen.
+// True once when the menu is shown again from the save screen (the mark is cleared). The
+// menu opens its command list afresh on every visit, so the cursor is on the first
+// command either way.
 bool TakeReturnFromSaveScreen() {
   return false;
 }
