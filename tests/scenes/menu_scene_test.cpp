@@ -221,6 +221,31 @@ TEST_F(MenuSceneTest, TheSkillBoxShowsAndChargesTheCostTheHeroPays) {
   }
 }
 
+TEST_F(MenuSceneTest, ASkillThatDoesNothingIsRefusedAndCostsNothing) {
+  SetParty({1, 2});
+  HealSkill(1, ssOneAlly, 10).SpCost = 4;
+  Hero(1).LearnSkill(1);
+  Hero(1).Sp = Hero(1).GetMaxSp();
+  Hurt(Hero(2), 3);
+  OpenMenu();
+  ChooseForHero(mcmSkills, 0);
+  Step(kInputDecision);
+  ASSERT_EQ(scene_.MenuState, msSkillTarget);
+  audio_.Take();
+  const int32_t sp = Hero(1).Sp;
+  OnTarget(0);  // at full health
+  EXPECT_EQ(Hero(1).Sp, sp);
+  OnTarget(1);
+  EXPECT_EQ(Hero(2).Hp, 13);
+  EXPECT_EQ(Hero(1).Sp, sp - 4);
+  EXPECT_EQ(audio_.Take(), std::vector<std::string>{"buzzer"});
+  EXPECT_EQ(scene_.MenuState, msSkillTarget);
+
+  Step(kInputCancel);
+  EXPECT_EQ(scene_.MenuState, msSkillList);
+  EXPECT_EQ(scene_.SkillWindow.HeroId, 1);
+}
+
 TEST_F(MenuSceneTest, AWholePartyMedicineIsUsedWhenAnyMemberRecovers) {
   SetParty({1, 2, 3});
   TKivItemItem& potion = Medicine(1, "Tonic");
