@@ -64,6 +64,22 @@ TKivgResultHandle TKivGameLink::MessageResult() const {
   return MessageWindow ? MessageWindow->Result : TKivgResultHandle();
 }
 
+void TKivGameLink::MessageAddChoice(const std::string& text) {
+  if (MessageWindow) MessageWindow->AddChoice(text);
+}
+
+void TKivGameLink::MessageSetCancelChoice(int32_t choice) {
+  if (MessageWindow) MessageWindow->CancelChoice = choice;
+}
+
+void TKivGameLink::MessageSetResult(const TKivgResultHandle& result) {
+  if (MessageWindow) MessageWindow->Result = result;
+}
+
+void TKivGameLink::MessageSetNumberInput(int32_t digits, int32_t variable) {
+  if (MessageWindow) MessageWindow->SetNumberInput(digits, variable);
+}
+
 // --- Message pool
 
 void TKivGameLink::AddPoolMessage(const std::string& line) {

@@ -28,6 +28,10 @@ class TKivGameLink : public TKivgSceneLink {
   void ClearInnPayment() override;
   int32_t InnPrice() const override;
   TKivgResultHandle MessageResult() const override;
+  void MessageAddChoice(const std::string& text) override;
+  void MessageSetCancelChoice(int32_t choice) override;
+  void MessageSetResult(const TKivgResultHandle& result) override;
+  void MessageSetNumberInput(int32_t digits, int32_t variable) override;
 
   // --- Message pool
   void AddPoolMessage(const std::string& line) override;

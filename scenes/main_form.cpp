@@ -35,70 +35,14 @@
 #include "scenes/title_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
-#include "state/battle/enemy.h"
 #include "state/battle/hero.h"
-#include "state/map/map.h"
-#include "state/map/party.h"
-#include "state/map/ship.h"
-#include "state/panorama.h"
 #include "state/party_info.h"
-#include "state/picture.h"
-#include "state/screen.h"
+#include "state/save_data.h"
 #include "state/system.h"
-#include "state/teleport.h"
 
 namespace tessel {
 
 TFormKivGameMain* FormKivGameMain = nullptr;
-
-// The runtime-state singletons in the order of the save data, made and cleared here until
-// the save data container's own implementation lands; the save header, the interpreter and
-// the common events join with it.
-struct TKivRuntimeState {
-  TKivRuntimeState() {
-    GameScreen = &Screen;
-    GamePictures = &Pictures;
-    GamePanorama = &Panorama;
-  }
-  ~TKivRuntimeState() {
-    GamePanorama = nullptr;
-    GamePictures = nullptr;
-    GameScreen = nullptr;
-  }
-  TKivRuntimeState(const TKivRuntimeState&) = delete;
-  TKivRuntimeState& operator=(const TKivRuntimeState&) = delete;
-
-  void Clear() {
-    System.Clear();
-    Screen.Clear();
-    Pictures.Clear();
-    Pictures.EnsurePictures();
-    Party.Clear();
-    Boat.Clear();
-    Ship.Clear();
-    Airship.Clear();
-    Heroes.Reset();
-    PartyInfo.Clear();
-    Teleports.Reset();
-    Map.Clear();
-    Panorama.Clear();
-    Enemies.Clear();
-  }
-
-  TKivgSystem System;
-  TKivgScreen Screen;
-  TKivgPicture Pictures;
-  TKivgParty Party;
-  TKivgShip Boat{vkBoat};
-  TKivgShip Ship{vkShip};
-  TKivgShip Airship{vkAirship};
-  TKivgPlayer Heroes;
-  TKivgPartyInfo PartyInfo;
-  TKivgTeleport Teleports;
-  TKivgMap Map;
-  TKivgPanorama Panorama;
-  TKivgMonster Enemies;
-};
 
 namespace {
 
@@ -218,8 +162,8 @@ void TFormKivGameMain::FormShow() {
   mapTree_->LoadFromGameFolder();
   database_ = std::make_unique<TKivDataBase>();
   database_->LoadFromGameFolder();
-  runtime_ = std::make_unique<TKivRuntimeState>();
-  runtime_->Clear();
+  saveData_ = std::make_unique<TKivgSaveData>();
+  saveData_->Clear();
   messagePool_ = std::make_unique<TKivMessagePool>();
   messageWindow_ = std::make_unique<TKivMessageWindow>();
   field_ = std::make_unique<TKivFieldScene>();
@@ -263,7 +207,7 @@ void TFormKivGameMain::FormDestroy() {
   field_.reset();
   messageWindow_.reset();
   messagePool_.reset();
-  runtime_.reset();
+  saveData_.reset();
   database_.reset();
   if (MapUnit == mapUnit_.get()) MapUnit = nullptr;
   mapUnit_.reset();
@@ -281,7 +225,7 @@ void TFormKivGameMain::ResetGame() {
   screen.Brightness = 0;
   draw_->Present();
 
-  runtime_->Clear();
+  saveData_->Clear();
   messagePool_->Clear();
   messageWindow_->Close();
 

@@ -26,7 +26,7 @@ class TKivSaveFileScene;
 class TKivTitleScene;
 class TKivGameOverScene;
 class TKivDebugScene;
-struct TKivRuntimeState;
+class TKivgSaveData;
 
 // The messages of start-up without the runtime package.
 inline constexpr const char* SRuntimePackageMissing =
@@ -121,7 +121,7 @@ class TFormKivGameMain {
   std::unique_ptr<TKivMapTree> mapTree_;
   std::unique_ptr<TKivMap> mapUnit_;
   std::unique_ptr<TKivDataBase> database_;
-  std::unique_ptr<TKivRuntimeState> runtime_;
+  std::unique_ptr<TKivgSaveData> saveData_;
   std::unique_ptr<TKivMessagePool> messagePool_;
   std::unique_ptr<TKivMessageWindow> messageWindow_;
   std::unique_ptr<TKivFieldScene> field_;

@@ -72,18 +72,26 @@ class Programs : public ::testing::Test {
   std::string env_;
 };
 
-TEST_F(Programs, TesselUnderAVirtualDisplayEndsWithStatus0OnSigterm) {
+TEST_F(Programs, TesselUnderAVirtualDisplayEndsWithStatus0OnSigtermAndSigint) {
   const std::string xvfb = TESSEL_XVFB_RUN;
   if (xvfb.empty() || xvfb.ends_with("NOTFOUND")) GTEST_SKIP() << "no xvfb-run";
-  const fs::path status = temp_.Path() / "status.txt";
-  // The program runs for a while in its window, then is asked to end by SIGTERM.
-  const std::string script = "TESSEL_GAME_FOLDER=" + Quote(demo_.Path().string()) + " " +
-                             Quote(TESSEL_PROGRAM) + " Play Title Window & pid=$!; sleep 3; " +
-                             "kill -TERM $pid; wait $pid; echo $? >" + Quote(status.string());
-  const TResult run = Shell(Quote(xvfb) + " -a -s '-screen 0 1024x768x24' sh -c " + Quote(script));
-  EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(ReadText(status), "0\n");
-  EXPECT_EQ(run.Err, "");
+  for (const std::string signal : {"TERM", "INT"}) {
+    SCOPED_TRACE(signal);
+    const fs::path status = temp_.Path() / "status.txt";
+    const fs::path err = temp_.Path() / "tessel-stderr.txt";
+    // The program runs for a while in its window, then is asked to end by the signal. Job
+    // control keeps SIGINT as it is for the background job (a plain shell would ignore it
+    // there, as for any program started with "&").
+    const std::string script = "set -m; TESSEL_GAME_FOLDER=" + Quote(demo_.Path().string()) + " " +
+                               Quote(TESSEL_PROGRAM) + " Play Title Window 2>" +
+                               Quote(err.string()) + " & pid=$!; sleep 3; kill -" + signal +
+                               " $pid; wait $pid; echo $? >" + Quote(status.string());
+    const TResult run =
+        Shell(Quote(xvfb) + " -a -s '-screen 0 1024x768x24' bash -c " + Quote(script));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadText(status), "0\n");
+    EXPECT_EQ(ReadText(err), "");
+  }
 }
 
 TEST_F(Programs, TesselWithoutDisplayOrPackagePrintsThePackageMessageAndEndsWithStatus1) {
@@ -167,6 +175,15 @@ TEST_F(Programs, PlaytestEndsWithStatus1OnAnError) {
   EXPECT_EQ(package.Status, 1);
   EXPECT_EQ(package.Err, std::string("playtest: message: ") + kPackageMessage +
                              "\nplaytest: error at frame 0: " + kPackageMessage + "\n");
+}
+
+TEST_F(Programs, PlaytestEndsWithStatus1WhenTheGameStopsPresenting) {
+  // F12 held from start-up keeps the game in its reset: it waits and never presents.
+  const TResult run =
+      Playtest(Quote(demo_.Path().string()) + " --input " + Quote(Write("held.txt", "0 f12\n")));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("no frame presented in 36000 waits\n"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.rfind("playtest: error at frame ", 0), 0u) << run.Err;
 }
 
 }  // namespace

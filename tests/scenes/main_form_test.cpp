@@ -33,6 +33,7 @@
 #include "state/system.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/support/support.h"
+#include "tests/support/watched_backend.h"
 #include "tools/gamekit/game_folder.h"
 
 namespace tessel {
@@ -45,15 +46,7 @@ constexpr int32_t kPotion = 1;
 constexpr int32_t kSword = 2;
 constexpr int32_t kCave = 3;
 
-// The headless backend with a hook after every served frame.
-class TWatchedBackend : public THeadlessBackend {
- public:
-  void FrameDone() override {
-    THeadlessBackend::FrameDone();
-    if (OnFrame) OnFrame();
-  }
-  std::function<void()> OnFrame;
-};
+using test::TWatchedBackend;
 
 // A small game in a folder of its own, the program pointed at it, and a registry of the
 // test's own that knows no runtime package.
@@ -190,6 +183,25 @@ TEST_F(MainForm, BadBattleTestWordShowsTheMonsterGroupMessageUnderTheGameTitle) 
     EXPECT_EQ(LastMessage()->Text, SMonGroupMissing);
     EXPECT_TRUE(LastMessage()->Error);
   }
+}
+
+TEST_F(MainForm, BattleTestEndsTheProgramOnceTheBattleLeavesItsScene) {
+  WriteGame();
+  int updates = 0;
+  int lastFrame = 0;
+  EXPECT_EQ(Run({"BattleTest", "HideTitle", "Window", "1", "0", "0", "0"}, 1000,
+                [&](TFormKivGameMain& form) {
+                  form.AfterSceneUpdate = [&] {
+                    EXPECT_EQ(GameSystem->SceneCode, scnBattle);
+                    // What the battle scene does at its end: it hands over to the field.
+                    if (++updates == 5) GameSystem->SceneCode = scnField;
+                    lastFrame = backend_.Frame();
+                  };
+                }),
+            0);
+  EXPECT_EQ(updates, 5);
+  EXPECT_LT(backend_.Frame(), lastFrame + 5);
+  EXPECT_TRUE(backend_.Messages().empty());
 }
 
 TEST_F(MainForm, BattleTestBackdropIsTheTerrainsOnlyInAutoPlacementWithMode0) {

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/exception.h"
+
 namespace tessel::playtest {
 namespace {
 
@@ -58,12 +60,12 @@ std::vector<TKeyStep> ReadKeyScript(std::istream& in) {
     const auto [end, error] =
         std::from_chars(frame.data(), frame.data() + frame.size(), step.Frame);
     if (error != std::errc() || end != frame.data() + frame.size() || step.Frame < 0)
-      throw EKeyScriptError(LineError(line, "\"" + frame + "\" is not a frame number"));
+      throw Exception(LineError(line, "\"" + frame + "\" is not a frame number"));
     if (!steps.empty() && step.Frame <= steps.back().Frame)
-      throw EKeyScriptError(LineError(line, "frame " + frame + " is out of order"));
+      throw Exception(LineError(line, "frame " + frame + " is out of order"));
     for (std::string name; words >> name;) {
       const TKey key = ScriptKey(name);
-      if (key == TKey::None) throw EKeyScriptError(LineError(line, "unknown key \"" + name + "\""));
+      if (key == TKey::None) throw Exception(LineError(line, "unknown key \"" + name + "\""));
       step.Keys.push_back(key);
     }
     steps.push_back(std::move(step));

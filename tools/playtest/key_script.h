@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -14,22 +15,12 @@ struct TKeyStep {
   std::vector<TKey> Keys;
 };
 
-// A line of the script that cannot be read; the message names the line.
-class EKeyScriptError : public std::exception {
- public:
-  explicit EKeyScriptError(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
-};
-
 // The key that a script name stands for ("down", "decision", "7", "f12", ...); TKey::None
 // for a name that is not one.
 TKey ScriptKey(const std::string& name);
 
 // Reads lines "FRAME KEY KEY ...": "#" starts a comment, blank lines are skipped, frames
-// rise strictly from line to line. Raises EKeyScriptError naming the first bad line.
+// rise strictly from line to line. Raises Exception naming the first bad line.
 std::vector<TKeyStep> ReadKeyScript(std::istream& in);
 
 }  // namespace tessel::playtest

@@ -39,15 +39,6 @@ constexpr const char* kUsage =
     "usage: playtest GAME_FOLDER [--words \"W1 W2 ...\"] [--frames N] [--input FILE] "
     "[--seed N] [--hashes FILE] [--capture DIR] [--capture-at F1,F2,...]";
 
-class EUsage : public std::exception {
- public:
-  explicit EUsage(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
-};
-
 struct TOptions {
   std::string Game;
   std::vector<std::string> Words;
@@ -64,7 +55,7 @@ T ReadNumber(const std::string& option, const std::string& text) {
   T value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
-    throw EUsage(option + ": \"" + text + "\" is not a number");
+    throw Exception(option + ": \"" + text + "\" is not a number");
   return value;
 }
 
@@ -74,11 +65,11 @@ TOptions ReadOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--", 0) != 0) {
-      if (!options.Game.empty()) throw EUsage("more than one game folder");
+      if (!options.Game.empty()) throw Exception("more than one game folder");
       options.Game = arg;
       continue;
     }
-    if (i + 1 >= argc) throw EUsage(arg + " needs a value");
+    if (i + 1 >= argc) throw Exception(arg + " needs a value");
     const std::string value = argv[++i];
     if (arg == "--words") {
       std::istringstream words(value);
@@ -99,11 +90,11 @@ TOptions ReadOptions(int argc, char** argv) {
       for (std::string frame; std::getline(frames, frame, ',');)
         options.CaptureAt.push_back(ReadNumber<int64_t>(arg, frame));
     } else {
-      throw EUsage("unknown option " + arg);
+      throw Exception("unknown option " + arg);
     }
   }
-  if (options.Game.empty()) throw EUsage("no game folder");
-  if (captureAtGiven && options.CaptureDir.empty()) throw EUsage("--capture-at needs --capture");
+  if (options.Game.empty()) throw Exception("no game folder");
+  if (captureAtGiven && options.CaptureDir.empty()) throw Exception("--capture-at needs --capture");
   if (!options.CaptureDir.empty() && options.CaptureAt.empty() && options.Frames > 0)
     options.CaptureAt.push_back(options.Frames - 1);
   return options;
@@ -216,7 +207,7 @@ int Run(int argc, char** argv) {
     options = ReadOptions(argc, argv);
     if (!options.Input.empty()) {
       std::ifstream input(options.Input);
-      if (!input) throw EUsage("cannot read " + options.Input);
+      if (!input) throw Exception("cannot read " + options.Input);
       steps = ReadKeyScript(input);
     }
   } catch (const std::exception& error) {
