@@ -51,6 +51,17 @@ std::string UserDocumentsFolder() {
   }
 }
 
+// The file of `slot` when it exists. A save folder that cannot be found holds no slot.
+bool ExistingSlotFile(int32_t slot, std::string& path) {
+  try {
+    path = TKivgSaveData::SlotFileName(slot);
+  } catch (const Exception&) {
+    return false;
+  }
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
 // Points `global` at `object`, unless another object holds it, for as long as the
 // container owns it.
 template <class T>
@@ -288,9 +299,8 @@ void TKivgSaveData::SaveSlot(int32_t slot) {
 
 bool TKivgSaveData::LoadSlot(int32_t slot) {
   HeaderOnly = false;
-  const std::string path = SlotFileName(slot);
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::string path;
+  if (!ExistingSlotFile(slot, path)) return false;
   LoadFromFile(path);
   return true;
 }
@@ -298,9 +308,8 @@ bool TKivgSaveData::LoadSlot(int32_t slot) {
 bool TKivgSaveData::ReadSlotHeader(int32_t slot) {
   header_->Clear();
   HeaderOnly = true;
-  const std::string path = SlotFileName(slot);
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::string path;
+  if (!ExistingSlotFile(slot, path)) return false;
   try {
     LoadFromFile(path);
     return true;

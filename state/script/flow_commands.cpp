@@ -80,26 +80,6 @@ int32_t Variable(int32_t id) {
   return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
 }
 
-// p4's comparison of a variable with its operand; an unknown operator is false.
-bool Compare(int32_t value, int32_t operand, int32_t op) {
-  switch (op) {
-    case 0:
-      return value == operand;
-    case 1:
-      return value >= operand;
-    case 2:
-      return value <= operand;
-    case 3:
-      return value > operand;
-    case 4:
-      return value < operand;
-    case 5:
-      return value != operand;
-    default:
-      return false;
-  }
-}
-
 // p2 0: at least `bound`; any other: at most.
 bool AtLeastOrMost(int32_t value, int32_t bound, int32_t mode) {
   return mode == 0 ? value >= bound : value <= bound;
@@ -138,7 +118,8 @@ bool Condition(const TKivgCommand& c) {
     }
     case bkVariable: {
       const int32_t operand = c.Param(2) == 0 ? c.Param(3) : Variable(c.Param(3));
-      return Compare(Variable(c.Param(1)), operand, c.Param(4));
+      // An unknown operator fails here, where a page condition would hold.
+      return CompareByOp(Variable(c.Param(1)), c.Param(4), operand, false);
     }
     case bkTimer1:
       return AtLeastOrMost(party != nullptr ? party->Timer1Seconds() : 0, c.Param(1), c.Param(2));

@@ -32,6 +32,21 @@ enum TCoreCode : int32_t {
   ecFace = 10130,
   ecChoices = 10140,
   ecNumberInput = 10150,
+  ecBattle = 10710,
+  ecShop = 10720,
+  ecNameEntry = 10740,
+  ecTeleport = 10810,
+  ecTeleportByVariables = 10830,
+  ecEraseScreen = 11010,
+  ecShowScreen = 11020,
+  ecShowPicture = 11110,
+  ecMovePicture = 11120,
+  ecErasePicture = 11130,
+  ecMovie = 11560,
+  ecSaveScreen = 11910,
+  ecOpenMenu = 11950,
+  ecGameOver = 12420,
+  ecReturnToTitle = 12510,
 };
 
 // Lines that open or change a message may run while the window closes to reopen for them.
@@ -48,25 +63,24 @@ bool IsMessageLine(int32_t code) {
   }
 }
 
-// Lines that wait until the message window has closed: battle, shop, inn, teleports,
-// screen erase and show, pictures, movie, name entry, save, menu, game over, title.
+// Lines that change the scene or the screen under the window wait until it has closed.
 bool WaitsForClosedWindow(int32_t code) {
   switch (code) {
-    case 10710:
-    case 10720:
-    case 10740:
-    case 10810:
-    case 10830:
-    case 11010:
-    case 11020:
-    case 11110:
-    case 11120:
-    case 11130:
-    case 11560:
-    case 11910:
-    case 11950:
-    case 12420:
-    case 12510:
+    case ecBattle:
+    case ecShop:
+    case ecNameEntry:
+    case ecTeleport:
+    case ecTeleportByVariables:
+    case ecEraseScreen:
+    case ecShowScreen:
+    case ecShowPicture:
+    case ecMovePicture:
+    case ecErasePicture:
+    case ecMovie:
+    case ecSaveScreen:
+    case ecOpenMenu:
+    case ecGameOver:
+    case ecReturnToTitle:
       return true;
     default:
       return false;
@@ -176,10 +190,6 @@ void TKivgBaseScripter::LoadFromStream(TStream& stream) {
   TRecord::LoadFromStream(stream);
   // A save from before the whole id was kept has only the low byte.
   if (KeyInputVariable == 0) KeyInputVariable = keyInputVariableLow_;
-}
-
-void TKivgBaseScripter::SaveToStream(TStream& stream) {
-  TRecord::SaveToStream(stream);
 }
 
 TKivgScriptData& TKivgBaseScripter::CurrentFrame() const {

@@ -58,7 +58,6 @@ class TKivgBaseScripter : public TRecord<TKivgBaseScripter, TCatalogBaseItem> {
   // Clear, then the saved state only when the party's map stamp matches the map file at
   // hand: frames fit only the map they were saved on. Otherwise the interpreter stays idle.
   void LoadFromStream(TStream& stream) override;
-  void SaveToStream(TStream& stream) override;
 
   bool IsRunning() const { return Frames.Count() > 0; }
   bool IsWaiting() const { return FramesToWait > 0; }

@@ -2,10 +2,8 @@
 // frame, and a page change under the script leaves nothing dangling.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <utility>
-
-#include "state/scene_link.h"
+#include "state/map/map.h"
+#include "state/script/command_table.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
 #include "tests/state/map_fixture.h"
@@ -15,6 +13,25 @@ namespace tessel {
 namespace {
 
 constexpr int32_t kKeyVariable = 5;
+constexpr int32_t kPageSwitch = 3;
+
+// A test command that works as a switch command does: switch p0 off, then the pages selected
+// again. It then reads its own frame and line, as a handler may until it returns.
+constexpr int32_t kSwitchOffCode = 99130;
+void CommandSwitchOff(const TKivgCommand& c) {
+  const int32_t lines = c.Frame.Lines.Count();
+  GameSystem->SetSwitch(c.Param(0), 0);
+  GameMap->Events.RefreshPages();
+  EXPECT_EQ(c.Frame.Lines.Count(), lines);
+  EXPECT_EQ(c.Line.Code, kSwitchOffCode);
+}
+void RegisterSwitchOff() {
+  static const bool registered = [] {
+    TKivgCommandTable::Instance().Register(kSwitchOffCode, CommandSwitchOff);
+    return true;
+  }();
+  (void)registered;
+}
 
 class EventParallelTest : public test::MapWorldTest {
  protected:
@@ -92,33 +109,66 @@ TEST_F(EventParallelTest, ScriptChangingItsOwnPageStopsAndTheNewPageRunsNext) {
   EXPECT_FALSE(e.Active) << "page 1's script ran";
 }
 
-// A scene link that runs `Transfer` once, the first time the interpreter asks about the
-// message window: the way a transfer rebuilds the map's events under a running script.
-class TTransferLink : public TKivgSceneLink {
- public:
-  bool MessageWindowCreated() const override {
-    if (Transfer) std::exchange(Transfer, nullptr)();
-    return false;
-  }
-  mutable std::function<void()> Transfer;
-};
+TEST_F(EventParallelTest, ScriptSwitchingOffItsOwnPageFinishesItsCommandFirst) {
+  RegisterSwitchOff();
+  TKivEventPageItem& own = ParallelPage(
+      1, gamekit::TScript().Add(kSwitchOffCode, {kPageSwitch}).Comment("after"), false);
+  own.Condition.Flags = ecSwitchA;
+  own.Condition.SwitchA = kPageSwitch;
+  system_.SetSwitch(kPageSwitch, 1);
+  Enter(2, 5, 5);
+  TKivgEventItem& e = map_.Events.Get(1);
+  Frame();
+  EXPECT_EQ(e.ActivePage, nullptr);
+  EXPECT_TRUE(e.Scripter->IsRunning()) << "without a page the script keeps its place";
+  Frame();
+  system_.SetSwitch(kPageSwitch, 1);
+  map_.Events.RefreshPages();
+  EXPECT_FALSE(e.Scripter->IsRunning()) << "the page taken again starts afresh";
+}
+
+TEST_F(EventParallelTest, ScriptSwitchingToAnotherPageStopsAfterItsCommand) {
+  RegisterSwitchOff();
+  ParallelPage(1, gamekit::TScript().Add(gamekit::cmEraseEvent), false);
+  TKivEventPageItem& second = ParallelPage(
+      2, gamekit::TScript().Add(kSwitchOffCode, {kPageSwitch}).Add(gamekit::cmEraseEvent), false);
+  second.Condition.Flags = ecSwitchA;
+  second.Condition.SwitchA = kPageSwitch;
+  system_.SetSwitch(kPageSwitch, 1);
+  Enter(2, 5, 5);
+  TKivgEventItem& e = map_.Events.Get(1);
+  ASSERT_EQ(e.ActivePageId(), 2);
+  Frame();
+  EXPECT_EQ(e.ActivePageId(), 1);
+  EXPECT_TRUE(e.Active) << "page 2's erase line never ran";
+  EXPECT_FALSE(e.Scripter->IsRunning());
+  Frame();
+  EXPECT_FALSE(e.Active) << "page 1's script ran";
+}
+
+// A test command that works as a transfer does: the map is entered again, which rebuilds
+// its events, the one running this command among them. The frame and the line stay
+// readable until the command returns.
+constexpr int32_t kTransferCode = 99131;
+void CommandTransfer(const TKivgCommand& c) {
+  GameMap->EnterMap(true);
+  EXPECT_EQ(c.Line.Code, kTransferCode);
+  EXPECT_EQ(c.Frame.EventId, 1);
+}
 
 TEST_F(EventParallelTest, EventsRebuiltUnderTheirOwnScriptLeaveNothingDangling) {
-  ParallelPage(1, gamekit::TScript().Comment("a").Comment("b"), false);
+  static const bool registered = [] {
+    TKivgCommandTable::Instance().Register(kTransferCode, CommandTransfer);
+    return true;
+  }();
+  (void)registered;
+  ParallelPage(1, gamekit::TScript().Add(kTransferCode).Comment("after"), false);
   Enter(2, 5, 5);
-  TTransferLink link;
-  TKivgSceneLinkGuard guard(link);
-  Frame();
-  TKivgEventItem* before = &map_.Events.Get(1);
-  ASSERT_TRUE(before->Scripter->IsRunning());
-  before->Scripter->WaitingForMessage = 1;
-  link.Transfer = [this] { map_.EnterMap(true); };
-  Frame();  // event 1 goes in the middle of its own script's frame
-  EXPECT_FALSE(link.Transfer);
+  const TKivgEventItem* before = &map_.Events.Get(1);
+  Frame();  // event 1 goes in the middle of its own script's command
   TKivgEventItem& after = map_.Events.Get(1);
+  EXPECT_NE(&after, before);
   EXPECT_FALSE(after.Scripter->IsRunning()) << "the new event starts on its next frame";
-  Frame();
-  EXPECT_TRUE(after.Scripter->IsRunning());
 }
 
 }  // namespace

@@ -421,7 +421,11 @@ void CommandRestartSelf(const TKivgCommand& c) {
 
 TEST(ScripterSafety, AStartOrClearDuringItsOwnCommandTakesEffectAfterIt) {
   constexpr int32_t kRestartCode = 99002;
-  TKivgCommandTable::Instance().Register(kRestartCode, CommandRestartSelf);
+  static const bool registered = [] {
+    TKivgCommandTable::Instance().Register(kRestartCode, CommandRestartSelf);
+    return true;
+  }();
+  (void)registered;
   TScriptWorld w;
   for (int32_t mode : {0, 1}) {
     TKivgRegularScripter parallel;
