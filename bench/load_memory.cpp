@@ -60,14 +60,19 @@ std::vector<uint8_t> MapOfOnePage(const TMemoryStream& pageChunks) {
   return MapFile(OneItem(event));
 }
 
-std::vector<uint8_t> TinyEvents(int32_t count) {
-  TMemoryStream events;
-  WriteVarInt(events, count);
+// A catalog of `count` items that are only an id and a terminator.
+TMemoryStream TinyCatalog(int32_t count) {
+  TMemoryStream s;
+  WriteVarInt(s, count);
   for (int32_t id = 1; id <= count; ++id) {
-    WriteVarInt(events, id);
-    WriteVarInt(events, 0);
+    WriteVarInt(s, id);
+    WriteVarInt(s, 0);
   }
-  return MapFile(events);
+  return s;
+}
+
+std::vector<uint8_t> TinyEvents(int32_t count) {
+  return MapFile(TinyCatalog(count));
 }
 
 std::vector<uint8_t> RouteOfSteps(int32_t count) {
@@ -90,15 +95,9 @@ std::vector<uint8_t> EmptyScriptLines(int32_t count) {
 }
 
 std::vector<uint8_t> TinyBattlerAnimations(int32_t count) {
-  TMemoryStream table;
-  WriteVarInt(table, count);
-  for (int32_t id = 1; id <= count; ++id) {
-    WriteVarInt(table, id);
-    WriteVarInt(table, 0);
-  }
   TMemoryStream s;
   WriteVarString(s, kDataBaseHeader);
-  Chunk(s, tidAnimation2, table);
+  Chunk(s, tidAnimation2, TinyCatalog(count));
   return s.Bytes();
 }
 

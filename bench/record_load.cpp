@@ -149,12 +149,22 @@ struct TPlainReader {
     return text;
   }
 
-  void Leaf(TBenchLeaf& leaf) {
+  // Each chunk of a record up to its terminator: `field(id, length)` reads the payload it
+  // knows, and the reader then moves to the chunk's end.
+  template <class F>
+  void Chunks(F&& field) {
     for (;;) {
       const int32_t id = VarInt();
       if (id == 0) return;
       const uint32_t length = static_cast<uint32_t>(VarInt());
       const uint8_t* payloadEnd = next + length;
+      field(id, length);
+      next = payloadEnd;
+    }
+  }
+
+  void Leaf(TBenchLeaf& leaf) {
+    Chunks([&](int32_t id, uint32_t length) {
       switch (id) {
         case 1:
           leaf.Text = String(length);
@@ -171,16 +181,11 @@ struct TPlainReader {
         default:
           break;
       }
-      next = payloadEnd;
-    }
+    });
   }
 
   void Item(TBenchItem& item) {
-    for (;;) {
-      const int32_t id = VarInt();
-      if (id == 0) return;
-      const uint32_t length = static_cast<uint32_t>(VarInt());
-      const uint8_t* payloadEnd = next + length;
+    Chunks([&](int32_t id, uint32_t length) {
       switch (id) {
         case 1:
           item.Name = String(length);
@@ -232,8 +237,7 @@ struct TPlainReader {
         default:
           break;
       }
-      next = payloadEnd;
-    }
+    });
   }
 
   void Catalog(TTypedCatalog<TBenchItem>& catalog) {

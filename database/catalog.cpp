@@ -315,9 +315,14 @@ void TCatalog::LoadFromStream(TStream& stream) {
       }
       Items.push_back(MakeItem(id));
       if (!sorted) seen.emplace(id, Items.back().get());
-      Load.Fresh = Items.back().get();
+      // The new item is in its reset state: its load need not clear it again. The mark
+      // goes whatever the load does, so that no later record at the same address skips
+      // its Clear.
+      struct TFreshMark {
+        explicit TFreshMark(const TCatalogBaseItem* item) { Load.Fresh = item; }
+        ~TFreshMark() { Load.Fresh = nullptr; }
+      } mark(Items.back().get());
       Items.back()->LoadFromStream(stream);
-      Load.Fresh = nullptr;
     }
     if (!sorted)
       std::sort(Items.begin(), Items.end(),

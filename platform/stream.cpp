@@ -73,6 +73,15 @@ TMemoryStream& TMemoryStream::operator=(const TMemoryStream& other) {
   return *this;
 }
 
+TMemoryStream& TMemoryStream::operator=(TMemoryStream&& other) noexcept {
+  if (this != &other) {
+    bytes_ = std::move(other.bytes_);
+    Lend(0);
+    other.Clear();
+  }
+  return *this;
+}
+
 void TMemoryStream::Lend(int64_t position) {
   const int64_t size = Size();
   if (position <= size && !bytes_.empty()) {

@@ -101,8 +101,14 @@ class TMemoryStream : public TStream {
   TMemoryStream() = default;
   explicit TMemoryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) { Lend(0); }
   TMemoryStream(const void* data, size_t size);
+  // A copy or a moved stream starts at position 0, its window on its own bytes.
   TMemoryStream(const TMemoryStream& other) : TStream(), bytes_(other.bytes_) { Lend(0); }
+  TMemoryStream(TMemoryStream&& other) noexcept : TStream(), bytes_(std::move(other.bytes_)) {
+    Lend(0);
+    other.Clear();
+  }
   TMemoryStream& operator=(const TMemoryStream& other);
+  TMemoryStream& operator=(TMemoryStream&& other) noexcept;
 
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;

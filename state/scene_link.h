@@ -7,6 +7,9 @@
 
 namespace tessel {
 
+class TKivgPlayerItem;
+class TKivgUnitItem;
+
 // What a battle started from the field is fought with: the parameters the caller stores
 // in the battle scene before it leaves the field. The defaults are a random encounter's.
 struct TKivgBattleSetup {
@@ -114,6 +117,30 @@ class TKivgSceneLink {
   virtual bool EnemiesMayAct() const { return true; }
   // Where the last battle wrote its result (0 victory, 1 escape, 2 defeat); none by default.
   virtual TKivgResultHandle BattleResultRef() const { return {}; }
+  // 0 running, 1 defeat sequence, 2 victory sequence, 3 ended.
+  virtual int32_t EndPhase() const { return 0; }
+  // Escape commands may be used in this battle (a fleeing hero runs off while set).
+  virtual bool EscapeEnabled() const { return false; }
+  // The party command Auto was chosen: every hero acts by itself.
+  virtual bool PartyAutoBattle() const { return false; }
+  // The battle interpreter is running a battle event (the battlers' views stand still).
+  virtual bool BattleEventRunning() const { return false; }
+  // Runs the troop's battle event pages for `mode` (1 before an action, 2 after it, 3 at
+  // the start of a turn) with the acting battler `sender` (or nullptr).
+  virtual void RunBattleEvents(TKivgUnitItem* sender, int32_t mode) { (void)sender, (void)mode; }
+  // Moves a dead single target of the battler's action to the lowest living one; true when
+  // the target lives.
+  virtual bool RetargetIfDead(TKivgUnitItem& battler) { return (void)battler, false; }
+  // One hit of the hero's weapon in the hand in use on `target`.
+  virtual void ApplyHandAttack(TKivgPlayerItem& hero, TKivgUnitItem& target) {
+    (void)hero, (void)target;
+  }
+  // Starts the battle animation of the caster's skill on its targets.
+  virtual void StartSkillAnimation(TKivgUnitItem& caster) { (void)caster; }
+  // Plays the caster's skill animation again on a reflecting side; true when it did.
+  virtual bool StartReflectedSkillAnimation(TKivgUnitItem& caster) { return (void)caster, false; }
+  // Applies the caster's skill to its targets (or, reflected, to the caster's side).
+  virtual void ApplySkillEffects(TKivgUnitItem& caster) { (void)caster; }
 };
 
 // The link in effect: the one installed, or the default one. Never null.

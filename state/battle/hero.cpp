@@ -140,8 +140,8 @@ void TKivgPlayerItem::Clear() {
   CommandsCustomised = 0;
   BattleCommands.fill(kEmptyCommand);
   ClassChanged = 0;
-  HandInUse = 0;
   BattleItems.clear();
+  ClearBattleView();
   Level = 1;
   Exp = 0;
   TwoWeapons = FixedEquipment = AutoBattle = StrongDefence = 0;
@@ -402,9 +402,6 @@ bool TKivgPlayerItem::CanUseItem(int32_t itemId) const {
 int32_t TKivgPlayerItem::GetClassId() const {
   return ClassId == -1 ? Hero().ClassId : ClassId;
 }
-
-// The battle view's idle pose comes with the hero battle view.
-void TKivgPlayerItem::UpdateIdlePose() {}
 
 void TKivgPlayerItem::ApplyArmourConditions() {
   for (int32_t slot = esShield; slot < kEquipmentSlots; ++slot) {

@@ -2,16 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/field_table.h"
 #include "database/hero.h"
+#include "media/board.h"
+#include "media/graphics/animation_graphic.h"
+#include "media/sheet.h"
+#include "state/battle/battle_animation.h"
+#include "state/battle/hero_battle_view.h"
 #include "state/battle/unit.h"
 
 namespace tessel {
 
 class TKivItemItem;
+class TKivCBADataItem;
+class TKivBattleMyCharacterItem;
 
 // Experience never goes past this; a level that would need more is out of reach.
 inline constexpr int32_t kMaxExp = 9999999;
@@ -226,6 +234,40 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   // flashes red once when they take HP or SP away.
   void ApplyConditionStepEffects();
 
+  // --- Battle view
+  // The battler animation set's pose sprites and the weapon and missile sprites of the
+  // hands, each with its mirror; a missing picture leaves its sprite empty. Worn armour's
+  // conditions are put back first.
+  void LoadBattleGraphics();
+  // At battle start (and for a hero joining the battle): acting state, poses and popup
+  // back to rest; the first time in a battle also the automatic mode, the row and the
+  // graphics.
+  void ResetBattleView();
+  // One battle frame: flash, popup, row change, pose transitions, the motion of the
+  // running action, the cell and the view animation.
+  void UpdateBattleView();
+  // The pose shown for long enough (an animated pose: its animation played); restarts the
+  // frame counter when true.
+  bool PoseFinished();
+  // Takes the weapon of equipment slot `hand` (0 or 1) for the coming strikes: target,
+  // strikes, missile. False only when slot 0 holds no weapon but slot 1 does.
+  bool SelectAttackHand(int32_t hand);
+  // Plays battle animation `animationId` (nothing for 0 or less) on the action's target,
+  // mirrored by the hero's facing.
+  void ShowAttackAnimation(int32_t animationId);
+  // The hero onto `board` at its place: body, weapon, missiles and afterimages, or the
+  // pose's battle animation.
+  void DrawBattler(TVellumBoard& board);
+  // Frame `frame` of battle animation `animationId`, played by `graphic`, over the hero at
+  // the animation's top, middle or bottom anchor.
+  void DrawAnimationAt(TVellumBoard& board, TKivAnimationGraphic& graphic, int32_t animationId,
+                       int32_t frame);
+  // The battle scene draws heroes and enemies in ascending foot order.
+  int32_t BattleFootY() const { return Y + kPoseCell / 2; }
+  // The pose of the battler animation set that the display state shows; outside 0 .. 31
+  // (from data) nothing is drawn.
+  int32_t ShownPose() const;
+
   std::string OwnName;
   std::string OwnTitle;
   std::string OwnCharSetName;
@@ -255,9 +297,56 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   std::vector<uint16_t> SkillBackup;
   // Set during a class change that really changes the class; not saved.
   uint8_t ClassChanged = 0;
-  // Equipment slot 0 or 1 whose weapon strikes; the battle view sets it.
-  int32_t HandInUse = 0;
   std::vector<TKivgBattleItem> BattleItems;
+
+  // --- Battle display, not saved
+  std::array<TVellumSheet, kHeroPoseSheets> PoseSheets;
+  std::array<TVellumSheet, kHeroWeaponSheets> WeaponSheets;
+  // Cell 0 .. 2 drawn this frame.
+  int32_t Cell = 0;
+  // Strikes finished and strikes whose effect was applied in the running motion.
+  int32_t StrikesDone = 0;
+  int32_t StrikesApplied = 0;
+  // ViewFrame units a missile flies: 40, 80 or 120.
+  int32_t FlightFrames = 0;
+  std::array<int32_t, kMaxMissiles> MissileX{};
+  std::array<int32_t, kMaxMissiles> MissileY{};
+  // The last drawn positions, newest first.
+  std::array<int32_t, kTrailLength> TrailX{};
+  std::array<int32_t, kTrailLength> TrailY{};
+  // THeroMoveKind of the running action; set by the battle scene.
+  int32_t MoveKind = 0;
+  // 1: afterimages while moving; set by the battle scene.
+  int32_t Afterimages = 0;
+  // Strikes of the weapon in use beyond the first; the battle scene sets 1 for skills.
+  int32_t StrikeCount = 0;
+  // The weapon in use shoots a missile.
+  uint8_t Ranged = 0;
+  // Missile path: 0 straight, otherwise an arc.
+  int32_t Trajectory = 0;
+  // TMissileTargets.
+  int32_t MissileTargets = 0;
+  // 0, 1 or 2.
+  int32_t MissileSpeed = 0;
+  // Equipment slot 0 or 1 whose weapon strikes.
+  int32_t HandInUse = 0;
+  // The animation shown over the hero by its pose.
+  TKivAnimationGraphic ViewAnimation;
+  int32_t ViewAnimationId = 0;
+  int32_t ViewAnimationFrame = 0;
+  // The pose for which ViewAnimationId was chosen.
+  uint8_t LastPose = kNoPoseYet;
+  // Battle command chosen this turn (-1 an automatic action); set by the command window.
+  int32_t LastCommand = 0;
+  // A battle command whose attacks repeat RepeatCount times (event command 1007).
+  int32_t RepeatCommand = 0;
+  int32_t RepeatCount = 1;
+  // The hero chooses its own actions in this battle.
+  uint8_t AutoThisBattle = 0;
+  // Strikes of the running motion.
+  int32_t StrikeTotal = 0;
+  // Graphics loaded for this battle.
+  uint8_t ViewReady = 0;
 
  private:
   // ExpForLevel as a 64-bit value, for the differences RaiseLevel and LowerLevel take.
@@ -267,6 +356,40 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   const TKivItemItem* ItemIn(int32_t slot) const;
   // The weapon in the hand in use, or nullptr.
   const TKivItemItem* HandWeapon() const;
+  // The battle display fields reset.
+  void ClearBattleView();
+  // The weapon's battler setting for this hero, or nullptr.
+  const TKivCBADataItem* WeaponSetting(const TKivItemItem& weapon) const;
+  // The pose record of the hero's set for set pose `pose`, or nullptr.
+  const TKivBattleMyCharacterItem* PoseRecord(int32_t pose) const;
+  // The animation of the weapon setting shown in place of the striking hero, or 0.
+  int32_t WeaponAnimation() const;
+  // Chooses the view animation, restarting it when it or the pose changed; `shown` also
+  // readies its player (picture and mirror) for drawing and sounds.
+  void SetViewAnimation(int32_t animationId, int32_t mirror, bool shown = true);
+  void UpdateRowChange();
+  void UpdatePoseTransitions();
+  void UpdateMotion();
+  void UpdateCell();
+  void UpdateViewAnimation();
+  // Moves toward the step spot; true on arrival.
+  bool StepForward();
+  // One frame of a striking pose; true when the motion ends.
+  bool AttackStep();
+  // Moves back home; true on arrival.
+  bool StepBack();
+  // The strikes of the motion begin: pose 1, 2 or 5.
+  void BeginStrikes();
+  void UpdateMissiles();
+  // Applies the current strike's effect.
+  void ApplyStrike();
+  // The attack animation of the hand in use.
+  int32_t HandAnimation() const;
+  // The battle animation on the missile's side targets the party (a confused hero shoots
+  // its own side).
+  bool ShootsParty() const;
+  void DrawSprite(TVellumBoard& board, TVellumSheet& sheet, int32_t x, int32_t y, int32_t cellSize,
+                  int32_t opacity);
 
   // Puts `itemId` into the slot from the party's items, the old piece back to them, and
   // moves the worn conditions; no checks.
@@ -288,8 +411,10 @@ class TKivgPlayerItem : public TRecord<TKivgPlayerItem, TKivgUnitItem> {
   std::vector<uint8_t> conditionBlock_;
 };
 
-// The runtime heroes, one per database hero, keyed by hero id: the save's chunk 108.
-class TKivgPlayer : public TTypedCatalog<TKivgPlayerItem> {
+// The runtime heroes, one per database hero, keyed by hero id: the save's chunk 108. In
+// battle it also places the party and plays the battle animations shown on it (targets
+// are party slots).
+class TKivgPlayer : public TTypedCatalog<TKivgPlayerItem>, public TKivgBattleAnimation {
  public:
   // Empty. Becomes GameHeroes when there is none.
   TKivgPlayer();
@@ -301,6 +426,27 @@ class TKivgPlayer : public TTypedCatalog<TKivgPlayerItem> {
   void Reset();
   // Reads the catalog, then makes every database hero that the file lacks, cleared.
   void LoadFromStream(TStream& stream) override;
+
+  // --- Battle
+  // At battle start, with the battle scene's formation, backdrop, terrain and first
+  // strike: rows, home positions, facing, views and starting gauges of the party.
+  void PlaceForBattle();
+  // Turns every party member toward the enemies.
+  void UpdateFacing();
+  // After the party changed in battle: new homes and facing; the last member's view reset.
+  void ReplaceInBattle();
+  // Once per battle frame: every member's view, then the running animation.
+  void UpdateBattle();
+  void ResetTurnCounters();
+
+ protected:
+  void ForEachAnimationTarget(const std::function<void(TKivgUnitItem&)>& visit) override;
+
+ private:
+  // Home and current place of party slot `slot` of `size`; `rowOffset` moves a front-row
+  // hero toward the enemies and the lower limit keeps it on screen.
+  void PlaceMember(TKivgPlayerItem& hero, int32_t slot, int32_t size, bool rowOffset,
+                   bool lowerLimit);
 };
 
 // The runtime heroes, while they exist.

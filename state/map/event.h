@@ -24,7 +24,7 @@ class TKivgEventItem : public TRecord<TKivgEventItem, TKivgCharacter> {
  public:
   explicit TKivgEventItem(int32_t id);
   // A scripter whose command is running when its event goes (a transfer rebuilding the
-  // map's events) lives on until that command has returned.
+  // map's events) lives on until its frame's run has returned.
   ~TKivgEventItem() override;
 
   static const TFieldTable<TKivgEventItem>& Table();

@@ -90,6 +90,10 @@ TEST(Stream, EveryKindReadsSeeksAndWritesAtTheSamePositions) {
   memory.SetPosition(200000);
   EXPECT_EQ(memory.ReadByte(), 42);
   EXPECT_THROW(view.WriteByte(1), EWriteError);
+  TMemoryStream moved = std::move(memory);  // reads its bytes from the start
+  EXPECT_EQ(moved.ReadByte(), bytes[0]);
+  EXPECT_EQ(memory.Size(), 0);  // NOLINT: the moved-from stream is empty, not dangling
+  EXPECT_THROW(memory.ReadByte(), EReadError);
 }
 
 TEST(Rounding, TiesGoToEven) {

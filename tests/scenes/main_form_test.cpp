@@ -155,11 +155,13 @@ TEST_F(MainForm, CommandLineWordsAreComparedExactly) {
   }
 }
 
-TEST_F(MainForm, WithoutTitleIniTheCaptionIsUntitled) {
-  GameFolder = game_.Folder();
+TEST_F(MainForm, AFolderThatCannotBeWrittenOrReadIsReadOnlyAndUntitled) {
+  GameFolder = (game_.Path() / "missing").string() + "/";
   TFormKivGameMain form({});
   form.FormCreate();
+  EXPECT_TRUE(form.ExeReadOnly);
   EXPECT_EQ(form.Caption, "Untitled");
+  EXPECT_EQ(form.GameFolderName, "missing");
 }
 
 TEST_F(MainForm, BadBattleTestWordShowsTheMonsterGroupMessageUnderTheGameTitle) {

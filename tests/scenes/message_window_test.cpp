@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,6 +434,34 @@ TEST_F(MessageWindowTest, GoldBoxOpensOppositeTheBox) {
   EnterScene(scnMenu);
   Box({"\\$"});
   EXPECT_FALSE(window_.GoldWindow.IsCreated()) << "only on the field";
+}
+
+TEST_F(MessageWindowTest, HostileTextNeitherCrashesNorHangs) {
+  // Bytes the codes and the double-byte rules look at, in random lines: every box prints
+  // to its end within a bounded number of frames, whatever the lines hold.
+  const std::string alphabet = "\\\\\\[]0123456789-CcSsVvNn_!$.|><^x\x01\x81\x5C\x9F\xE0\xFC\xA5";
+  std::mt19937 random(16);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 40);
+  link_.TestPlay = true;
+  for (int32_t box = 0; box < 300; ++box) {
+    input_.Press = box % 2 == 0 ? InputBit(kInputShift) : 0;
+    Box({});
+    for (int32_t line = 0; line < 5; ++line) {
+      std::string text;
+      for (size_t n = length(random); n > 0; --n) text += alphabet[pick(random)];
+      try {
+        window_.AddLine(text);
+      } catch (const Exception&) {
+        // a name code of a hero that does not exist
+      }
+    }
+    window_.TextSpeed = static_cast<int32_t>(box % 3);
+    for (int32_t frame = 0; frame < 5000 && window_.PrintLine < window_.LineCount(); ++frame) {
+      input_.Trigger = frame % 7 == 0 ? InputBit(kInputDecision) : 0;
+      window_.Update();
+    }
+    EXPECT_GE(window_.PrintLine, window_.LineCount()) << "box " << box;
+  }
 }
 
 TEST(MessagePoolTest, TakesLinesInOrder) {

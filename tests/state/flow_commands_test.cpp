@@ -157,19 +157,17 @@ TEST(FlowLoops, BreakLeavesAfterTheLoopEndFromInsideABranch) {
   EXPECT_EQ(RunLines(w, s), (std::vector<int32_t>{1, 3}));
 }
 
-TEST(FlowLoops, TheLoopEndRepeatsItsBody) {
+TEST(FlowLoops, TheLoopEndGoesBackToTheLineAfterItsHead) {
   TScriptWorld w;
-  // Three passes: the variable counts up through the probe's wait field... kept simple
-  // with a label jump out once switch 1 is on.
   TScript s;
-  s.Add(kLoop);
-  Probe(s, 1);
-  s.Add(kJump, {1});
-  s.Add(kLoopEnd);
-  s.Add(kLabel, {1});
-  Probe(s, 2);
-  EXPECT_EQ(RunLines(w, s), (std::vector<int32_t>{1, 2}));
-  // A loop end with no loop head before it does nothing.
+  Probe(s, 0);
+  s.Loop([](TScript& body) { Probe(body, 1); });
+  w.Run(s);
+  // Probe 0, the loop head, then three passes of the probe and the loop end.
+  for (int32_t n = 0; n < 8; ++n) w.Scripter.ExecuteCommand();
+  EXPECT_EQ(ProbeMarks(), (std::vector<int32_t>{0, 1, 1, 1}));
+  w.Scripter.Clear();
+  // A loop end with no loop head of its indent before it does nothing.
   TScript lone;
   lone.Add(kLoopEnd);
   Probe(lone, 3);

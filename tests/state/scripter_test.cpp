@@ -63,6 +63,30 @@ TEST(ScripterBudget, AWaitEndsTheFrameAndCountsDown) {
   EXPECT_EQ(ProbeRuns(), (std::vector<TProbeRun>{{1, 1}, {3, 2}}));
 }
 
+TEST(ScripterFieldOrder, ParallelCommonEventsThenMapEventsThenTheMainScriptEachFrame) {
+  TScriptWorld w([](gamekit::TGameFolder& game) {
+    TScript common;
+    Probe(common, 1);
+    AddCommonEvent(1, etParallel, common);
+    TKivEventPageItem& page = *game.AddEvent(game.Map(1), 2, 2, "E").Pages.ItemAt(0);
+    page.Trigger = etParallel;
+    TScript parallel;
+    Probe(parallel, 2);
+    parallel.Into(page);
+  });
+  w.World.Map().Events.RefreshPages();
+  TScript main;
+  Probe(main, 3);
+  Probe(main, 4, 2);
+  Probe(main, 5);
+  w.Run(main);
+  for (int32_t n = 0; n < 3; ++n) w.Frame();
+  // The main script waits from frame 1 to frame 3; the parallel scripts run a pass a frame.
+  EXPECT_EQ(ProbeRuns(),
+            (std::vector<TProbeRun>{
+                {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {3, 5}}));
+}
+
 TEST(ScripterStarts, TwoReadyAutostartCommonEventsStartLowestFirst) {
   TScriptWorld w([](gamekit::TGameFolder&) {
     TKivCommonEventItem& first = AddCommonEvent(1, etAutostart, MarkAndLoop(1, 5));
@@ -498,7 +522,6 @@ TEST(PressedKeyCode, LaterGroupsOverwriteEarlierOnes) {
   EXPECT_EQ(s.PressedKeyCode(true), kcNone);
   MainInput->Direction = kDirectionNone;
 }
-
 
 // The chunks of a saved record: id -> payload.
 std::map<int32_t, std::vector<uint8_t>> Chunks(const std::vector<uint8_t>& bytes) {
