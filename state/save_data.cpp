@@ -120,12 +120,14 @@ TKivgSaveData::TKivgSaveData(TKivgAudio* audio)
   Adopt(GameScripter, scripter_);
   Adopt(GameCommonEvents, commonEvents_);
   Adopt(GameEnemies, enemies_);
+  // The battle interpreter is made here, last, when it lands.
   if (!GameSaveData) GameSaveData = this;
 }
 
 TKivgSaveData::~TKivgSaveData() {
   if (GameSaveData == this) GameSaveData = nullptr;
-  // Later objects may reach earlier ones while they go, never the other way round.
+  // Later objects may reach earlier ones while they go, never the other way round. The
+  // battle interpreter, when it lands, goes first.
   Release(GameEnemies, enemies_);
   Release(GameCommonEvents, commonEvents_);
   Release(GameScripter, scripter_);
@@ -162,6 +164,7 @@ void TKivgSaveData::Clear() {
   scripter_->Clear();
   commonEvents_->ResetItems();
   enemies_->Clear();
+  // The battle interpreter is cleared here, last, when it lands.
 }
 
 void TKivgSaveData::SaveChunk(int32_t id, TStream& stream) {
