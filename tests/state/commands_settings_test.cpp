@@ -164,6 +164,7 @@ TEST(SettingCommands, TileSubstitutionReplacesEveryEntryOfItsLayer) {
 
 TEST(SettingCommands, TeleportListAddsReplacesAndRemovesButNeverTheEscapePoint) {
   TScriptWorld w;
+  TKivgTeleport teleports;
   TScript s;
   s.Add(kEscapePoint, {2, 3, 4, 1, 17})
       .Add(kTeleportList, {0, 5, 1, 2, 0, 0})
