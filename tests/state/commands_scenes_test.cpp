@@ -238,6 +238,20 @@ TEST_F(SceneCommands, InnOffersTheStayInTheVocabularysWords) {
   EXPECT_EQ(GameSystem->MessageFromScript, 1);
 }
 
+TEST_F(SceneCommands, InnWaitsLikeAMessageWhileTheWindowShows) {
+  scenes.MessageOpen = true;
+  TScript s;
+  s.Inn(0, 30);
+  Start(s.List());
+  EXPECT_TRUE(scenes.Boxes.empty());
+  // Closing to open again for the next message: the offer takes the box.
+  scenes.CloseStep = 1;
+  scenes.Reopen = true;
+  w.Scripter.ExecuteCommand();
+  EXPECT_EQ(scenes.Boxes.size(), 1u);
+  EXPECT_TRUE(scenes.InnPending);
+}
+
 TEST_F(SceneCommands, InnAboveTheGoldDrawsTheStayInColourThree) {
   GamePartyInfo->Gold = 29;
   TScript s;
