@@ -1,5 +1,6 @@
 #include "scenes/windows/name_windows.h"
 
+#include <algorithm>
 #include <array>
 
 #include "media/input/multi_input.h"
@@ -152,7 +153,10 @@ void TKivNameViewWindow::SetName(const std::string& name) {
       break;
     }
   }
-  ItemLeft = static_cast<int32_t>(EnteredName.size() / kNameCellBytes) * kViewCellWidth + kViewLeft;
+  // A name longer than six cells (from elsewhere) keeps the cursor inside the window.
+  const int32_t cells =
+      static_cast<int32_t>(std::min<size_t>(EnteredName.size() / kNameCellBytes, kNameCells));
+  ItemLeft = cells * kViewCellWidth + kViewLeft;
   BlinkCounter = 0;
   Refresh();
 }
