@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/switch_variable.h"
+#include "state/battle/enemy.h"
 #include "tests/scenes/sound_log.h"
 #include "tests/scenes/window_fixture.h"
 
@@ -205,6 +206,14 @@ TEST_F(DebugSceneTest, LeavingKeepsTheListCursorAcrossResets) {
   EnterScene(scnDebug);
   Frame();
   EXPECT_EQ(scene_.RightWindow.Index, 4);
+}
+
+TEST_F(DebugSceneTest, LeavingReturnsToTheBattleWhileEnemiesArePresent) {
+  TKivgMonster enemies;
+  enemies.Append();
+  StartOn(dmSwitches, 0);
+  Frame(kInputCancel);
+  EXPECT_EQ(GameSystem->SceneCode, scnBattle);
 }
 
 }  // namespace
