@@ -2,6 +2,7 @@
 
 #include "scenes/battle/battle_scene.h"
 #include "scenes/main_form.h"
+#include "scenes/name_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -111,6 +112,15 @@ void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
   battle.FirstStrike = setup.FirstStrike;
   battle.ResultRef.Reset();
   GameSystem->SceneCode = scnBattle;
+}
+
+// --- Name entry scene
+
+void TKivGameLink::SetNameRequest(const TKivgNameRequest& request) {
+  if (!NameScene) return;
+  NameScene->NameHeroId = request.NameHeroId;
+  NameScene->NamePage = request.NamePage;
+  NameScene->NameShowCurrent = request.NameShowCurrent;
 }
 
 // --- Battle scene
