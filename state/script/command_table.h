@@ -56,5 +56,7 @@ class TKivgCommandTable {
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
+void RegisterValueCommands(TKivgCommandTable& table);
+void RegisterHeroCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
