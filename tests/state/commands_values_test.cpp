@@ -336,6 +336,14 @@ TEST_F(ValueCommands, InBattleTheReadyQueueFollowsTheParty) {
   EXPECT_EQ(scenes_.Queue, (std::array<int32_t, 5>{2, 0, -1, -1, -1}));
   EXPECT_EQ(scenes_.StatusReopens, 8);
   EXPECT_EQ(scenes_.GameOverChecks, 0);
+
+  // A hero joining in battle is placed with the others.
+  Line(gamekit::cmPartyMember, {1, 0, 4});
+  TKivgPlayerItem& joining = GameHeroes->Get(4);
+  joining.X = joining.Y = -1000;
+  Line(gamekit::cmPartyMember, {0, 0, 4});
+  EXPECT_NE(joining.X, -1000);
+  EXPECT_NE(joining.Y, -1000);
 }
 
 }  // namespace
