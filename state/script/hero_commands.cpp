@@ -43,11 +43,6 @@ enum TActorTarget : int32_t {
   atHero = 1,
 };
 
-enum TValueMode : int32_t {
-  vmConstant = 0,
-  vmVariable = 1,
-};
-
 // p2 of most hero commands: the first of its two directions (gain, raise, learn, equip,
 // recover, add) or the other.
 constexpr int32_t kFirstDirection = 0;
@@ -60,12 +55,6 @@ constexpr int64_t kVarianceDivisor = 10;
 
 int32_t Variable(int32_t id) {
   return GameSystem ? GameSystem->GetVariable(id) : 0;
-}
-
-int32_t ByMode(int32_t mode, int32_t value) {
-  if (mode == vmConstant) return value;
-  if (mode == vmVariable) return Variable(value);
-  return 0;
 }
 
 bool InScene(uint8_t code) {
@@ -97,7 +86,7 @@ bool FirstDirection(const TKivgCommand& c) {
 }
 
 void CommandExperience(const TKivgCommand& c) {
-  const int32_t amount = ByMode(c.Param(3), c.Param(4));
+  const int32_t amount = c.ValueByMode(3);
   const bool gain = FirstDirection(c);
   const bool messages = c.Param(5) != 0;
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
@@ -109,7 +98,7 @@ void CommandExperience(const TKivgCommand& c) {
 }
 
 void CommandLevel(const TKivgCommand& c) {
-  const int32_t levels = ByMode(c.Param(3), c.Param(4));
+  const int32_t levels = c.ValueByMode(3);
   const bool raise = FirstDirection(c);
   const bool messages = c.Param(5) != 0;
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
@@ -122,7 +111,7 @@ void CommandLevel(const TKivgCommand& c) {
 
 void CommandParameter(const TKivgCommand& c) {
   const int32_t kind = c.Param(3);
-  const int32_t amount = ByMode(c.Param(4), c.Param(5));
+  const int32_t amount = c.ValueByMode(4);
   const bool raise = FirstDirection(c);
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
     if (raise)
@@ -133,7 +122,7 @@ void CommandParameter(const TKivgCommand& c) {
 }
 
 void CommandSkill(const TKivgCommand& c) {
-  const int32_t skillId = ByMode(c.Param(3), c.Param(4));
+  const int32_t skillId = c.ValueByMode(3);
   const bool learn = FirstDirection(c);
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
     if (learn)
@@ -166,7 +155,7 @@ int32_t EquipSlot(const TKivgPlayerItem& hero, const TKivItemItem& item) {
 
 void CommandEquipment(const TKivgCommand& c) {
   const bool equip = FirstDirection(c);
-  const int32_t itemId = ByMode(c.Param(3), c.Param(4));
+  const int32_t itemId = c.ValueByMode(3);
   const int32_t slot = c.Param(3);
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
     if (equip) {
@@ -185,7 +174,7 @@ void CommandEquipment(const TKivgCommand& c) {
 }
 
 void CommandHp(const TKivgCommand& c) {
-  const int32_t amount = ByMode(c.Param(3), c.Param(4));
+  const int32_t amount = c.ValueByMode(3);
   const bool recover = FirstDirection(c);
   const bool lethal = c.Param(5) != 0;
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
@@ -197,7 +186,7 @@ void CommandHp(const TKivgCommand& c) {
 }
 
 void CommandSp(const TKivgCommand& c) {
-  const int32_t amount = ByMode(c.Param(3), c.Param(4));
+  const int32_t amount = c.ValueByMode(3);
   const bool gain = FirstDirection(c);
   ApplyToActors(c, [&](TKivgPlayerItem& hero) {
     if (gain)

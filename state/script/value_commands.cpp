@@ -122,12 +122,6 @@ enum TTimerOperation : int32_t {
   toStop = 2,
 };
 
-// How an amount or id is given: the value itself or the variable it names.
-enum TValueMode : int32_t {
-  vmConstant = 0,
-  vmVariable = 1,
-};
-
 enum TChange : int32_t {
   chGain = 0,
   chLose = 1,
@@ -144,12 +138,6 @@ constexpr std::array<int32_t, 8> kKeypadFacing = {8, 6, 2, 4, 9, 3, 1, 7};
 
 int32_t Variable(int32_t id) {
   return GameSystem ? GameSystem->GetVariable(id) : 0;
-}
-
-int32_t ByMode(int32_t mode, int32_t value) {
-  if (mode == vmConstant) return value;
-  if (mode == vmVariable) return Variable(value);
-  return 0;
 }
 
 void RefreshPages() {
@@ -369,7 +357,7 @@ void CommandTimer(const TKivgCommand& c) {
     switch (c.Param(0)) {
       case toSet:
         if (c.Param(1) == vmConstant || c.Param(1) == vmVariable)
-          GamePartyInfo->SetTimer(which, ByMode(c.Param(1), c.Param(2)));
+          GamePartyInfo->SetTimer(which, c.ValueByMode(1));
         break;
       case toStart:
         GamePartyInfo->StartTimer(which, c.Param(3) != 0, c.Param(4) != 0);
@@ -387,15 +375,15 @@ void CommandTimer(const TKivgCommand& c) {
 // Gold is not a page condition, so pages stay as they are.
 void CommandGold(const TKivgCommand& c) {
   if (!GamePartyInfo) return;
-  const int32_t amount = ByMode(c.Param(1), c.Param(2));
+  const int32_t amount = c.ValueByMode(1);
   if (c.Param(0) == chGain) GamePartyInfo->GainGold(amount);
   if (c.Param(0) == chLose) GamePartyInfo->LoseGold(amount);
 }
 
 void CommandItems(const TKivgCommand& c) {
   if (GamePartyInfo) {
-    const int32_t itemId = ByMode(c.Param(1), c.Param(2));
-    const int32_t count = ByMode(c.Param(3), c.Param(4));
+    const int32_t itemId = c.ValueByMode(1);
+    const int32_t count = c.ValueByMode(3);
     if (c.Param(0) == chGain) GamePartyInfo->GainItem(itemId, count);
     if (c.Param(0) == chLose) GamePartyInfo->LoseItem(itemId, count);
   }
@@ -432,7 +420,7 @@ void CommandPartyMembers(const TKivgCommand& c) {
     queuedHeroes[i] = heroId > 0 ? heroId : kNoPartyIndex;
   }
 
-  const int32_t heroId = ByMode(c.Param(1), c.Param(2));
+  const int32_t heroId = c.ValueByMode(1);
   const int32_t before = GamePartyInfo->MemberCount;
   if (c.Param(0) == chGain) {
     GamePartyInfo->AddMember(heroId);
