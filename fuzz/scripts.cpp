@@ -1,9 +1,9 @@
 // Fuzzes the interpreter: scripts packed from arbitrary bytes run as the main script, a
 // parallel common event, an autostart common event and a map event's page of a small game
-// built in memory, 60 field frames, each bounded by the line budget. Every flow command,
-// jump and call may be met in any order and at any indent; the run ends in the engine's
-// messages (a missing event, page, common event or hero, the call stack overflow), never
-// in a crash, an overflow or a hang.
+// built in memory, 60 field frames, each bounded by the line budget. Every command family
+// (flow, messages, values, heroes) may be met in any order and at any indent; the run ends
+// in the engine's messages (a missing event, page, common event or hero, the call stack
+// overflow), never in a crash, an overflow or a hang.
 
 #include <cstddef>
 #include <cstdint>

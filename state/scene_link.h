@@ -126,6 +126,9 @@ class TKivgSceneLink {
   }
   // Carries out the requested transfer now (the new game's start, a defeat's return).
   virtual void PerformTeleport() {}
+  // The game-over check: when every party member is dead the game ends. Nothing for an
+  // empty party. May run frames and free the running script's frame.
+  virtual void CheckGameOver() {}
   // Fades the running scene out (the battle's while the scene code is 2, else the field's)
   // by `step` per frame; runs frames until the screen is dark.
   virtual void FadeOutScene(int32_t step) { (void)step; }
@@ -178,6 +181,13 @@ class TKivgSceneLink {
   virtual bool StartReflectedSkillAnimation(TKivgUnitItem& caster) { return (void)caster, false; }
   // Applies the caster's skill to its targets (or, reflected, to the caster's side).
   virtual void ApplySkillEffects(TKivgUnitItem& caster) { (void)caster; }
+  // Entry 0 .. 4 of the ready queue of heroes waiting to act: a party index, or -1.
+  virtual int32_t ReadyQueueAt(int32_t index) const { return (void)index, -1; }
+  virtual void SetReadyQueueAt(int32_t index, int32_t partyIndex) { (void)index, (void)partyIndex; }
+  // After the party changed: closes and reopens the party status window (layout 0 also
+  // returns to the gauges, hides its cursor and closes the hero command window; layouts 1
+  // and 2 put the window at x 0).
+  virtual void ReopenPartyStatus() {}
 };
 
 // The link in effect: the one installed, or the default one. Never null.

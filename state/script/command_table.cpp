@@ -4,7 +4,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "state/system.h"
+
 namespace tessel {
+
+int32_t TKivgCommand::ValueByMode(int32_t modeIndex) const {
+  const int32_t value = Param(modeIndex + 1);
+  if (Param(modeIndex) == vmConstant) return value;
+  if (Param(modeIndex) == vmVariable && GameSystem) return GameSystem->GetVariable(value);
+  return 0;
+}
 
 TKivgCommandTable& TKivgCommandTable::Instance() {
   static TKivgCommandTable table;
@@ -17,6 +26,8 @@ TKivgCommandTable::TKivgCommandTable() {
   RegisterMessageCommands(*this);
   RegisterSettingCommands(*this);
   RegisterSceneCommands(*this);
+  RegisterValueCommands(*this);
+  RegisterHeroCommands(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

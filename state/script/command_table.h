@@ -10,6 +10,12 @@ namespace tessel {
 class TKivgBaseScripter;
 class TKivgScriptData;
 
+// How a command gives an amount or id: the value itself, or the variable the value names.
+enum TKivgValueMode : int32_t {
+  vmConstant = 0,
+  vmVariable = 1,
+};
+
 // What a command handler works on: the interpreter, the frame whose line runs, and the line
 // itself. The frame's LineIndex already points past the line, so a handler that jumps sets
 // the next line directly.
@@ -25,6 +31,9 @@ struct TKivgCommand {
 
   // The line's operand `index`; 0 past the line's count, so short lines read as zeros.
   int32_t Param(int32_t index) const { return Line.GetParam(index); }
+  // An amount given as a mode at `modeIndex` and a value after it: mode 0 the value itself,
+  // 1 the variable the value names, any other mode 0.
+  int32_t ValueByMode(int32_t modeIndex) const;
 };
 
 using TKivgCommandHandler = void (*)(const TKivgCommand& command);
@@ -58,5 +67,7 @@ void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
 void RegisterSettingCommands(TKivgCommandTable& table);
 void RegisterSceneCommands(TKivgCommandTable& table);
+void RegisterValueCommands(TKivgCommandTable& table);
+void RegisterHeroCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
