@@ -39,6 +39,9 @@ class TKivgSceneLink {
   // --- Main form
   // True when the program was started for test play.
   virtual bool TestPlayMode() const { return false; }
+  // True when the program file (the game folder) cannot be written: saves then go to the
+  // user's documents folder.
+  virtual bool ExeReadOnly() const { return false; }
 
   // --- Message window
   // True while the message window exists on screen (opening, showing or closing).
@@ -90,6 +93,13 @@ class TKivgSceneLink {
   // The inn rest: the screen goes dark, the party recovers, the screen comes back. Runs
   // frames; returns when the rest is over.
   virtual void RestAtInn() {}
+  // Marks a transfer of the party to (mapId, x, y), facing `direction` (0 keeps the facing);
+  // it happens at the next PerformTeleport.
+  virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
+    (void)mapId, (void)x, (void)y, (void)direction;
+  }
+  // Carries out the requested transfer now (the new game's start, a defeat's return).
+  virtual void PerformTeleport() {}
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.
