@@ -21,6 +21,7 @@
 #include "state/save_header.h"
 #include "state/scene_link.h"
 #include "state/screen.h"
+#include "state/script/battle_scripter.h"
 #include "state/script/common_event.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
@@ -103,7 +104,8 @@ TKivgSaveData::TKivgSaveData(TKivgAudio* audio)
       panorama_(std::make_unique<TKivgPanorama>()),
       scripter_(std::make_unique<TKivgScripter>()),
       commonEvents_(std::make_unique<TKivgCommonEvent>()),
-      enemies_(std::make_unique<TKivgMonster>()) {
+      enemies_(std::make_unique<TKivgMonster>()),
+      battleScripter_(std::make_unique<TKivgBattleScripter>()) {
   Adopt(GameSaveHeader, header_);
   Adopt(GameSystem, system_);
   Adopt(GameScreen, screen_);
@@ -120,14 +122,14 @@ TKivgSaveData::TKivgSaveData(TKivgAudio* audio)
   Adopt(GameScripter, scripter_);
   Adopt(GameCommonEvents, commonEvents_);
   Adopt(GameEnemies, enemies_);
-  // The battle interpreter is made here, last, when it lands.
+  Adopt(GameBattleScripter, battleScripter_);
   if (!GameSaveData) GameSaveData = this;
 }
 
 TKivgSaveData::~TKivgSaveData() {
   if (GameSaveData == this) GameSaveData = nullptr;
-  // Later objects may reach earlier ones while they go, never the other way round. The
-  // battle interpreter, when it lands, goes first.
+  // Later objects may reach earlier ones while they go, never the other way round.
+  Release(GameBattleScripter, battleScripter_);
   Release(GameEnemies, enemies_);
   Release(GameCommonEvents, commonEvents_);
   Release(GameScripter, scripter_);
@@ -164,7 +166,7 @@ void TKivgSaveData::Clear() {
   scripter_->Clear();
   commonEvents_->ResetItems();
   enemies_->Clear();
-  // The battle interpreter is cleared here, last, when it lands.
+  battleScripter_->Clear();
 }
 
 void TKivgSaveData::SaveChunk(int32_t id, TStream& stream) {

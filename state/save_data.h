@@ -23,6 +23,7 @@ class TKivgPanorama;
 class TKivgScripter;
 class TKivgCommonEvent;
 class TKivgMonster;
+class TKivgBattleScripter;
 
 // The header string a save file starts with.
 inline constexpr const char* kSaveDataHeader = "KivSaveData";
@@ -128,7 +129,7 @@ class TKivgSaveData {
   std::unique_ptr<TKivgScripter> scripter_;
   std::unique_ptr<TKivgCommonEvent> commonEvents_;
   std::unique_ptr<TKivgMonster> enemies_;
-  // The battle interpreter joins here, last, when it lands.
+  std::unique_ptr<TKivgBattleScripter> battleScripter_;
 };
 
 // The save folder: the game folder when it can be written, else the user's documents

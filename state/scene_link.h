@@ -188,6 +188,28 @@ class TKivgSceneLink {
   // returns to the gauges, hides its cursor and closes the hero command window; layouts 1
   // and 2 put the window at x 0).
   virtual void ReopenPartyStatus() {}
+  // The battle scene runs battle event lines while set; the battle interpreter clears it
+  // when its page has to wait or has ended.
+  virtual void ClearEventCheckPending() {}
+  // A battle event page was pushed: the battle scene runs the battle interpreter each frame.
+  virtual void SetEventCheckPending() {}
+  // Begins a battle message: the one-line box opens (or stays) with no lines yet.
+  virtual void BeginBattleMessage() {}
+  // Sets the party's escape chance in percent for the rest of the battle.
+  virtual void SetEscapeChance(int32_t percent) { (void)percent; }
+  // The enemies stop acting (the party is leaving by force).
+  virtual void ClearEnemiesMayAct() {}
+  // The battler performs the escape action at once.
+  virtual void EscapeAction(TKivgUnitItem& battler) { (void)battler; }
+  // Replaces the backdrop picture (terrain 0) and loads it again.
+  virtual void ChangeBackdrop(const std::string& name) { (void)name; }
+  // What the last action aimed at: its target kind and index.
+  virtual int32_t LastTargetKind() const { return 0; }
+  virtual int32_t LastTargetIndex() const { return 0; }
+  // The hero who chose the last battle command; 0 none.
+  virtual int32_t LastCommandHeroId() const { return 0; }
+  // Ends the battle now with result 3 (aborted); unwinds to the battle scene.
+  virtual void AbortBattle() {}
 };
 
 // The link in effect: the one installed, or the default one. Never null.

@@ -28,6 +28,7 @@ TKivgCommandTable::TKivgCommandTable() {
   RegisterSceneCommands(*this);
   RegisterValueCommands(*this);
   RegisterHeroCommands(*this);
+  RegisterBattleCommands(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

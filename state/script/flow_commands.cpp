@@ -156,23 +156,7 @@ void CommandEndScript(const TKivgCommand& c) {
 }
 
 void CommandBranch(const TKivgCommand& c) {
-  const int32_t indent = c.Line.Indent;
-  if (!Condition(c)) {
-    c.Frame.SetResultAt(indent, kConditionFailed);
-    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
-    return;
-  }
-  // Held: marked taken at once, so the else of this indent skips.
-  c.Frame.SetResultAt(indent, kResultBranchTaken);
-}
-
-void CommandElse(const TKivgCommand& c) {
-  const int32_t indent = c.Line.Indent;
-  if (c.Frame.ResultAt(indent) == kConditionFailed) {
-    c.Frame.SetResultAt(indent, kResultBranchTaken);
-    return;
-  }
-  TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+  TakeBranch(c, Condition(c));
 }
 
 void CommandJumpToLabel(const TKivgCommand& c) {
@@ -248,6 +232,26 @@ void CommandComment(const TKivgCommand& c) {
 
 // Labels (12110), loop heads (12210), comment lines (22410) and block end markers do
 // nothing when they run: their places are what the jumps read.
+void TakeBranch(const TKivgCommand& c, bool held) {
+  const int32_t indent = c.Line.Indent;
+  if (!held) {
+    c.Frame.SetResultAt(indent, kConditionFailed);
+    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+    return;
+  }
+  // Held: marked taken at once, so the else of this indent skips.
+  c.Frame.SetResultAt(indent, kResultBranchTaken);
+}
+
+void CommandElse(const TKivgCommand& c) {
+  const int32_t indent = c.Line.Indent;
+  if (c.Frame.ResultAt(indent) == kConditionFailed) {
+    c.Frame.SetResultAt(indent, kResultBranchTaken);
+    return;
+  }
+  TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+}
+
 void RegisterFlowCommands(TKivgCommandTable& table) {
   table.Register(ecEndOfScript, CommandEndScript);
   table.Register(ecCallCommonEvent, CommandCallCommonEvent);

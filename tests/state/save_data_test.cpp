@@ -33,6 +33,7 @@
 #include "state/save_header.h"
 #include "state/scene_link.h"
 #include "state/screen.h"
+#include "state/script/battle_scripter.h"
 #include "state/script/common_event.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
@@ -180,7 +181,7 @@ TEST_F(SaveDataTest, CreatesEverySingletonAndFreesThemAll) {
         static_cast<const void*>(GamePartyInfo), static_cast<const void*>(GameTeleports),
         static_cast<const void*>(GameMap), static_cast<const void*>(GamePanorama),
         static_cast<const void*>(GameScripter), static_cast<const void*>(GameCommonEvents),
-        static_cast<const void*>(GameEnemies)})
+        static_cast<const void*>(GameEnemies), static_cast<const void*>(GameBattleScripter)})
     EXPECT_NE(global, nullptr);
   EXPECT_EQ(GamePictures->Count(), TKivgPicture::kPictureCount);
   EXPECT_EQ(GameHeroes->Count(), 2);
