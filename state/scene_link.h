@@ -74,6 +74,8 @@ class TKivgSceneLink {
     (void)digits;
     (void)variable;
   }
+  // Hides the message window at once, without its closing animation.
+  virtual void MessageClose() {}
 
   // --- Message pool
   // Appends a line to the message pool; an empty line ends a box.
@@ -90,6 +92,18 @@ class TKivgSceneLink {
   // The inn rest: the screen goes dark, the party recovers, the screen comes back. Runs
   // frames; returns when the rest is over.
   virtual void RestAtInn() {}
+  // Hands a transfer to the field: map, tile and facing (0 keep, 1 up .. 4 left). The field
+  // carries it out at the end of its update, or at once through PerformTeleport.
+  virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
+    (void)mapId, (void)x, (void)y, (void)direction;
+  }
+  // Carries out the pending transfer now: erase transition, the party moved, show
+  // transition. Runs frames; nothing when no transfer is pending.
+  virtual void PerformTeleport() {}
+  // Erases the field to black with transition `type` (runs frames).
+  virtual void TransitionOut(int32_t type) { (void)type; }
+  // Shows the field with transition `type` (runs frames).
+  virtual void TransitionIn(int32_t type) { (void)type; }
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.

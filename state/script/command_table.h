@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/map_event.h"
+#include "state/finite_value.h"
 
 namespace tessel {
 
@@ -26,6 +27,12 @@ struct TKivgCommand {
   // The line's operand `index`; 0 past the line's count, so short lines read as zeros.
   int32_t Param(int32_t index) const { return Line.GetParam(index); }
 };
+
+// Frames of a duration given in tenths of a second; saturates instead of overflowing.
+inline int32_t TenthsToFrames(int32_t tenths) {
+  constexpr int64_t kFramesPerTenth = 6;
+  return SaturateInt32(kFramesPerTenth * tenths);
+}
 
 using TKivgCommandHandler = void (*)(const TKivgCommand& command);
 
@@ -56,5 +63,7 @@ class TKivgCommandTable {
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
+void RegisterPlaceCommands(TKivgCommandTable& table);
+void RegisterScreenCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
