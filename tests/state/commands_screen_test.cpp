@@ -9,6 +9,7 @@
 #include "database/battle_animation.h"
 #include "database/database.h"
 #include "database/messages.h"
+#include "media/display/display_errors.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
 #include "platform/exception.h"
@@ -349,7 +350,7 @@ TEST_F(ScreenCommandsTest, MovieThatCannotPlayStillGivesTheWaveOutputBack) {
   draw_.Start();
   w.World.Folder.Write("Movie/Broken.avi", "not a movie at all");
   w.Run(TScript().Add(kMovie, {0, 0, 0, 320, 240}, "Broken"));
-  EXPECT_ANY_THROW(w.Scripter.ExecuteCommand());
+  EXPECT_THROW(w.Scripter.ExecuteCommand(), EDirectShowError);
   EXPECT_EQ(Audio().WaveCloses, 1);
   EXPECT_EQ(Audio().WaveOpens, 1);
 }
