@@ -87,9 +87,11 @@ void Teleport(TKivgBaseScripter& scripter, int32_t mapId, int32_t x, int32_t y, 
   TKivgSceneLink& scenes = Scenes();
   scenes.RequestTeleport(mapId, x, y, facing);
   if (dynamic_cast<TKivgRegularScripter*>(&scripter) != nullptr) return;
+  // The destination decides, not where the party ends up: a transfer that waits for the
+  // party to step off a vehicle still takes the scripts off this map's events.
   const int32_t oldMapId = GameParty != nullptr ? GameParty->MapId : 0;
   scenes.PerformTeleport();
-  if (GameParty == nullptr || GameParty->MapId == oldMapId) return;
+  if (mapId == oldMapId) return;
   for (int32_t i = 0; i < scripter.Frames.Count(); ++i) scripter.Frames.ItemAt(i)->EventId = 0;
 }
 
@@ -130,7 +132,8 @@ void CommandVehiclePlace(const TKivgCommand& c) {
   const int32_t facing = c.Param(5);
   // The party is never sent to map 0: it stays on its own map.
   if (target == GameParty && mapId == 0) mapId = target->MapId;
-  // Placing the ridden vehicle elsewhere is a transfer: copy what the line holds first.
+  // Placing the ridden vehicle on another map is a transfer that may free this line's
+  // frame: everything the line holds was read above.
   target->SetPosition(mapId, x, y);
   if (!fromVariables) ApplyFacing(*target, facing);
 }
