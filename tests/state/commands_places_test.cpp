@@ -44,7 +44,7 @@ class TTeleportScenes : public TScriptScenes {
     Pending = {mapId, x, y, direction};
   }
   void PerformTeleport() override {
-    if (!Pending) return;
+    if (!Pending || GameParty->Leaving) return;
     ++Performs;
     const TDest dest = *Pending;
     Pending.reset();
@@ -113,6 +113,15 @@ TEST_F(PlaceCommandsTest, TeleportFromTheMainScriptKeepsEventIdsOnlyOnTheSameMap
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), SEventMissing);
   }
+}
+
+TEST_F(PlaceCommandsTest, TeleportLeftPendingStillTakesTheScriptOffItsEvent) {
+  GameParty->Leaving = 1;  // the field waits for the step off the vehicle
+  w.Run(TScript().Teleport(2, 4, 5), 1);
+  ASSERT_TRUE(w.Scripter.ExecuteCommand());
+  EXPECT_TRUE(scenes_.Pending);
+  EXPECT_EQ(GameParty->MapId, 1);
+  EXPECT_EQ(w.Scripter.CurrentFrame().EventId, 0);
 }
 
 TEST_F(PlaceCommandsTest, TeleportByVariablesAndMemorizePlace) {
