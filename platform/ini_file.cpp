@@ -1,14 +1,8 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 
+#include "platform/atomic_file.h"
 #include "platform/exception.h"
 #include "platform/shift_jis.h"
 
@@ -59,17 +53,6 @@ bool ParseInteger(const std::string& text, int32_t& value) {
   }
   if (base == 16 && !negative) result = static_cast<int32_t>(static_cast<uint32_t>(result));
   value = static_cast<int32_t>(negative ? -result : result);
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
   return true;
 }
 
@@ -207,33 +190,8 @@ std::string TIniFile::Text() const {
 }
 
 void TIniFile::UpdateFile() const {
-  namespace fs = std::filesystem;
-  // Through a link, the file it names is the one to replace.
-  std::string target = fileName_;
-  std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    const fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved.string();
-  }
-  struct stat old;
-  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw EFOpenError("Cannot create " + temp + ": " + std::strerror(errno));
-  bool ok = WriteAll(fd, Text()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int failure = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    failure = errno;
-  }
-  if (ok) return;
-  ::unlink(temp.c_str());
-  throw EWriteError("Cannot write " + target + ": " + std::strerror(failure));
+  const std::string text = Text();
+  ReplaceFileAtomically(fileName_, text.data(), text.size());
 }
 
 }  // namespace tessel

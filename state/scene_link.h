@@ -39,6 +39,9 @@ class TKivgSceneLink {
   // --- Main form
   // True when the program was started for test play.
   virtual bool TestPlayMode() const { return false; }
+  // True when the program file (the game folder) cannot be written: saves then go to the
+  // user's documents folder.
+  virtual bool ExeReadOnly() const { return false; }
 
   // --- Message window
   // True while the message window exists on screen (opening, showing or closing).
@@ -92,13 +95,13 @@ class TKivgSceneLink {
   // The inn rest: the screen goes dark, the party recovers, the screen comes back. Runs
   // frames; returns when the rest is over.
   virtual void RestAtInn() {}
-  // Hands a transfer to the field: map, tile and facing (0 keep, 1 up .. 4 left). The field
-  // carries it out at the end of its update, or at once through PerformTeleport.
+  // Marks a transfer of the party to (mapId, x, y), facing `direction` (0 keeps the facing);
+  // it happens at the next PerformTeleport (the field's own at the end of its update).
   virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
     (void)mapId, (void)x, (void)y, (void)direction;
   }
-  // Carries out the pending transfer now: erase transition, the party moved, show
-  // transition. Runs frames; nothing when no transfer is pending.
+  // Carries out the requested transfer now (the new game's start, a defeat's return, a
+  // teleport command of the main interpreter); runs frames for its transitions.
   virtual void PerformTeleport() {}
   // Erases the field to black with transition `type` (runs frames).
   virtual void TransitionOut(int32_t type) { (void)type; }

@@ -15,21 +15,14 @@
 #include "state/map/map.h"
 #include "state/map/party.h"
 #include "state/system.h"
+#include "tests/support/watched_backend.h"
 
 namespace tessel {
 namespace {
 
 constexpr int64_t kMicrosPerMs = 1000;
 
-// The headless backend with a hook after every served frame.
-class TWatchedBackend : public THeadlessBackend {
- public:
-  void FrameDone() override {
-    THeadlessBackend::FrameDone();
-    if (OnFrame) OnFrame();
-  }
-  std::function<void()> OnFrame;
-};
+using test::TWatchedBackend;
 
 // A scene that draws a fixed picture and notes the brightness of every draw.
 class TPictureScene : public TKivScene {

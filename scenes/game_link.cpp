@@ -1,0 +1,142 @@
+#include "scenes/game_link.h"
+
+#include "scenes/battle/battle_scene.h"
+#include "scenes/main_form.h"
+#include "scenes/windows/message_pool.h"
+#include "scenes/windows/message_window.h"
+#include "state/system.h"
+
+namespace tessel {
+
+// --- Main form
+
+bool TKivGameLink::TestPlayMode() const {
+  return FormKivGameMain && FormKivGameMain->TestPlayMode;
+}
+
+bool TKivGameLink::ExeReadOnly() const {
+  return FormKivGameMain && FormKivGameMain->ExeReadOnly;
+}
+
+// --- Message window
+
+bool TKivGameLink::MessageWindowCreated() const {
+  return MessageWindow && MessageWindow->IsCreated();
+}
+
+int32_t TKivGameLink::MessageCloseStep() const {
+  return MessageWindow ? MessageWindow->CloseStep : 0;
+}
+
+bool TKivGameLink::MessageReopen() const {
+  return MessageWindow && MessageWindow->Reopen;
+}
+
+void TKivGameLink::MessageStartClose() {
+  if (MessageWindowCreated()) MessageWindow->StartClose();
+}
+
+void TKivGameLink::BeginFieldMessage() {
+  if (MessageWindow) MessageWindow->BeginMessage();
+}
+
+void TKivGameLink::MessageAddLine(const std::string& line) {
+  if (MessageWindow) MessageWindow->AddLine(line);
+}
+
+int32_t TKivGameLink::MessageLineCount() const {
+  return MessageWindow ? MessageWindow->LineCount() : 0;
+}
+
+bool TKivGameLink::InnPaymentPending() const {
+  return MessageWindow && MessageWindow->InnPayment;
+}
+
+void TKivGameLink::ClearInnPayment() {
+  if (MessageWindow) MessageWindow->InnPayment = false;
+}
+
+int32_t TKivGameLink::InnPrice() const {
+  return MessageWindow ? MessageWindow->InnPrice : 0;
+}
+
+TKivgResultHandle TKivGameLink::MessageResult() const {
+  return MessageWindow ? MessageWindow->Result : TKivgResultHandle();
+}
+
+void TKivGameLink::MessageAddChoice(const std::string& text) {
+  if (MessageWindow) MessageWindow->AddChoice(text);
+}
+
+void TKivGameLink::MessageSetCancelChoice(int32_t choice) {
+  if (MessageWindow) MessageWindow->CancelChoice = choice;
+}
+
+void TKivGameLink::MessageSetResult(const TKivgResultHandle& result) {
+  if (MessageWindow) MessageWindow->Result = result;
+}
+
+void TKivGameLink::MessageSetNumberInput(int32_t digits, int32_t variable) {
+  if (MessageWindow) MessageWindow->SetNumberInput(digits, variable);
+}
+
+// --- Message pool
+
+void TKivGameLink::AddPoolMessage(const std::string& line) {
+  if (MessagePool) MessagePool->Add(line);
+}
+
+int32_t TKivGameLink::PoolCount() const {
+  return MessagePool ? MessagePool->Count() : 0;
+}
+
+std::string TKivGameLink::TakePoolLine() {
+  return MessagePool ? MessagePool->Take() : std::string();
+}
+
+// --- Field scene
+
+// The field's own leave-taking (its transitions) belongs to the field scene; until that
+// lands the battle starts at once.
+void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
+  if (!BattleScene || !GameSystem) return;
+  TKivBattleScene& battle = *BattleScene;
+  battle.TroopId = setup.TroopId;
+  battle.BackdropMode = setup.BackdropMode;
+  battle.Formation = setup.Formation;
+  battle.BackdropName = setup.BackdropName;
+  battle.TerrainId = setup.TerrainId;
+  battle.EscapeEnabled = setup.EscapeEnabled;
+  battle.DefeatContinues = setup.DefeatContinues;
+  battle.FirstStrike = setup.FirstStrike;
+  battle.ResultRef.Reset();
+  GameSystem->SceneCode = scnBattle;
+}
+
+// --- Battle scene
+
+int32_t TKivGameLink::Formation() const {
+  return BattleScene ? BattleScene->Formation : 0;
+}
+
+void TKivGameLink::SetFormation(int32_t formation) {
+  if (BattleScene) BattleScene->Formation = formation;
+}
+
+int32_t TKivGameLink::BackdropMode() const {
+  return BattleScene ? BattleScene->BackdropMode : 0;
+}
+
+int32_t TKivGameLink::TerrainId() const {
+  return BattleScene ? BattleScene->TerrainId : 0;
+}
+
+bool TKivGameLink::FirstStrike() const {
+  return BattleScene && BattleScene->FirstStrike;
+}
+
+TKivgResultHandle TKivGameLink::BattleResultRef() const {
+  return BattleScene ? BattleScene->ResultRef : TKivgResultHandle();
+}
+
+}  // namespace tessel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "state/scene_link.h"
+
+namespace tessel {
+
+// The scenes' side of the link the game state asks through: each section forwards to
+// its owner (the main form, the message window and pool, the field and battle scenes).
+// The main form installs it once the scenes exist and removes it before they go; an
+// owner that does not exist answers as the default link does.
+class TKivGameLink : public TKivgSceneLink {
+ public:
+  // --- Main form
+  bool TestPlayMode() const override;
+  bool ExeReadOnly() const override;
+
+  // --- Message window
+  bool MessageWindowCreated() const override;
+  int32_t MessageCloseStep() const override;
+  bool MessageReopen() const override;
+  void MessageStartClose() override;
+  void BeginFieldMessage() override;
+  void MessageAddLine(const std::string& line) override;
+  int32_t MessageLineCount() const override;
+  bool InnPaymentPending() const override;
+  void ClearInnPayment() override;
+  int32_t InnPrice() const override;
+  TKivgResultHandle MessageResult() const override;
+  void MessageAddChoice(const std::string& text) override;
+  void MessageSetCancelChoice(int32_t choice) override;
+  void MessageSetResult(const TKivgResultHandle& result) override;
+  void MessageSetNumberInput(int32_t digits, int32_t variable) override;
+
+  // --- Message pool
+  void AddPoolMessage(const std::string& line) override;
+  int32_t PoolCount() const override;
+  std::string TakePoolLine() override;
+
+  // --- Field scene
+  void StartBattle(const TKivgBattleSetup& setup) override;
+
+  // --- Battle scene
+  int32_t Formation() const override;
+  void SetFormation(int32_t formation) override;
+  int32_t BackdropMode() const override;
+  int32_t TerrainId() const override;
+  bool FirstStrike() const override;
+  TKivgResultHandle BattleResultRef() const override;
+};
+
+}  // namespace tessel
