@@ -1,8 +1,10 @@
 // Fuzzes the interpreter: scripts packed from arbitrary bytes run as the main script, a
 // parallel common event, an autostart common event and a map event's page of a small game
-// built in memory, 60 field frames, each bounded by the line budget. Every command family
-// (flow, messages, values, heroes) may be met in any order and at any indent; the run ends
-// in the engine's messages (a missing event, page, common event or hero, the call stack
+// built in memory, 60 field frames, each bounded by the line budget. Every registered
+// command family (flow, messages, values, heroes, settings, scenes, places and characters,
+// screen, pictures and media), jump and call may be met in any order and at any indent; the
+// run ends in the engine's messages (a missing event, page, common event, hero, animation or
+// picture file, the call stack
 // overflow), never in a crash, an overflow or a hang.
 
 #include <cstddef>
@@ -21,6 +23,8 @@
 #include "state/map/party.h"
 #include "state/map/ship.h"
 #include "state/party_info.h"
+#include "state/picture.h"
+#include "state/screen.h"
 #include "state/script/common_event.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
@@ -84,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TKivgParty party;
   TKivgShip boat(vkBoat), ship(vkShip), airship(vkAirship);
   map->Events.FindOrAdd(1)->StartRequested = 1;
+  TKivgScreen screen;
+  GameScreen = &screen;
+  TKivgPicture pictures;
+  GamePictures = &pictures;
   TKivgCommonEvent commonEvents;
   commonEvents.ResetItems();
   TKivgScripter scripter;
@@ -98,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     // A script's missing reference or the call limit: the engine's message.
   }
+  GameScreen = nullptr;
+  GamePictures = nullptr;
   GameMap = nullptr;
   MapUnit = nullptr;
   return 0;

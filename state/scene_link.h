@@ -120,11 +120,12 @@ class TKivgSceneLink {
   // frames; returns when the rest is over.
   virtual void RestAtInn() {}
   // Marks a transfer of the party to (mapId, x, y), facing `direction` (0 keeps the facing);
-  // it happens at the next PerformTeleport.
+  // it happens at the next PerformTeleport (the field's own at the end of its update).
   virtual void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
     (void)mapId, (void)x, (void)y, (void)direction;
   }
-  // Carries out the requested transfer now (the new game's start, a defeat's return).
+  // Carries out the requested transfer now (the new game's start, a defeat's return, a
+  // teleport command of the main interpreter); runs frames for its transitions.
   virtual void PerformTeleport() {}
   // The game-over check: when every party member is dead the game ends. Nothing for an
   // empty party. May run frames and free the running script's frame.
@@ -140,6 +141,10 @@ class TKivgSceneLink {
   // --- Name entry scene
   // Stores whose name the next name entry edits; the scene reads it on entry.
   virtual void SetNameRequest(const TKivgNameRequest& request) { (void)request; }
+  // Erases the field to black with transition `type` (runs frames).
+  virtual void TransitionOut(int32_t type) { (void)type; }
+  // Shows the field with transition `type` (runs frames).
+  virtual void TransitionIn(int32_t type) { (void)type; }
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.

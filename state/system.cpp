@@ -77,6 +77,15 @@ void TKivgAudio::ReserveSound(const std::string& path) {
 void TKivgAudio::CancelSound(const std::string& path) {
   TonalisCancelSound(path.c_str());
 }
+void TKivgAudio::StopSounds() {
+  TonalisStopSound();
+}
+void TKivgAudio::TermWave() {
+  TonalisTermWave();
+}
+void TKivgAudio::InitWave() {
+  TonalisInitWave();
+}
 
 const TFieldTable<TKivgSystem>& TKivgSystem::Table() {
   using S = TKivgSystem;

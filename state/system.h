@@ -90,6 +90,12 @@ class TKivgAudio {
   virtual void PlaySound(const std::string& path, int32_t volume, int32_t tempo, int32_t balance);
   virtual void ReserveSound(const std::string& path);
   virtual void CancelSound(const std::string& path);
+  // Stops every sound effect that plays.
+  virtual void StopSounds();
+  // Closes the wave output (every sound slot emptied) and opens it again, around a movie
+  // that needs the sound device to itself.
+  virtual void TermWave();
+  virtual void InitWave();
 };
 
 // The game-wide running state that is neither the party, the map nor a battler: the scene

@@ -29,6 +29,8 @@ TKivgCommandTable::TKivgCommandTable() {
   RegisterValueCommands(*this);
   RegisterHeroCommands(*this);
   RegisterBattleCommands(*this);
+  RegisterPlaceCommands(*this);
+  RegisterScreenCommands(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/map_event.h"
+#include "state/finite_value.h"
 
 namespace tessel {
 
@@ -35,6 +36,12 @@ struct TKivgCommand {
   // 1 the variable the value names, any other mode 0.
   int32_t ValueByMode(int32_t modeIndex) const;
 };
+
+// Frames of a duration given in tenths of a second; saturates instead of overflowing.
+inline int32_t TenthsToFrames(int32_t tenths) {
+  constexpr int64_t kFramesPerTenth = 6;
+  return SaturateInt32(kFramesPerTenth * tenths);
+}
 
 using TKivgCommandHandler = void (*)(const TKivgCommand& command);
 
@@ -76,5 +83,7 @@ void RegisterBattleCommands(TKivgCommandTable& table);
 // body only after a failed branch of its indent.
 void TakeBranch(const TKivgCommand& c, bool held);
 void CommandElse(const TKivgCommand& c);
+void RegisterPlaceCommands(TKivgCommandTable& table);
+void RegisterScreenCommands(TKivgCommandTable& table);
 
 }  // namespace tessel

@@ -38,9 +38,15 @@ class TAudioLog : public TKivgAudio {
   }
   void ReserveSound(const std::string&) override {}
   void CancelSound(const std::string&) override {}
+  void StopSounds() override { ++SoundStops; }
+  void TermWave() override { ++WaveCloses; }
+  void InitWave() override { ++WaveOpens; }
 
   std::vector<std::string> Music;
   std::vector<std::string> Sounds;
+  int32_t SoundStops = 0;
+  int32_t WaveCloses = 0;
+  int32_t WaveOpens = 0;
 };
 
 // The scenes as the party sees them: a message window that is open or not, test play, and
