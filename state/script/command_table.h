@@ -56,5 +56,7 @@ class TKivgCommandTable {
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
+void RegisterSettingCommands(TKivgCommandTable& table);
+void RegisterSceneCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
