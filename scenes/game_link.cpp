@@ -2,6 +2,7 @@
 
 #include "scenes/battle/battle_scene.h"
 #include "scenes/main_form.h"
+#include "scenes/shop_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -111,6 +112,10 @@ void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
   battle.FirstStrike = setup.FirstStrike;
   battle.ResultRef.Reset();
   GameSystem->SceneCode = scnBattle;
+}
+
+void TKivGameLink::SetShopRequest(const TKivgShopRequest& request) {
+  if (ShopScene) ShopScene->SetRequest(request);
 }
 
 // --- Battle scene

@@ -41,6 +41,9 @@ class TKivGameLink : public TKivgSceneLink {
   // --- Field scene
   void StartBattle(const TKivgBattleSetup& setup) override;
 
+  // --- Shop scene
+  void SetShopRequest(const TKivgShopRequest& request) override;
+
   // --- Battle scene
   int32_t Formation() const override;
   void SetFormation(int32_t formation) override;
