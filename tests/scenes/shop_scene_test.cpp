@@ -94,6 +94,25 @@ TEST_F(ShopSceneTest, StartEntersTheStateOfTheKindAndMarksNoTrade) {
   }
 }
 
+TEST_F(ShopSceneTest, TheMessageTextMovesBesideAFaceOnTheLeft) {
+  system_.MessageFromScript = 1;
+  const struct {
+    std::string face;
+    int32_t right, x, max;
+  } cases[] = {{"", 0, 8, 50}, {"Face", 0, 80, 38}, {"Face", 1, 8, 38}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    scene_.Reset();
+    system_.FaceName = c.face;
+    system_.FaceRight = c.right;
+    OpenShop(0);
+    EXPECT_EQ(scene_.ShopTextX, c.x);
+    EXPECT_EQ(scene_.ShopTextMax, c.max);
+    EXPECT_EQ(scene_.MessageWindow.ItemLeft, c.x + 6);
+    scene_.Draw();
+  }
+}
+
 TEST_F(ShopSceneTest, TheBuyMaximumIsWhatTheGoldPaysAndTheStockHolds) {
   const struct {
     int32_t gold, price, held, maximum;
@@ -130,6 +149,7 @@ TEST_F(ShopSceneTest, BuyingPaysTakesTheGoodsAndThanksForThirtyFrames) {
   EXPECT_EQ(party_.ItemCount(kGoods), 2);
   EXPECT_EQ(ResultByte(), 0);
   EXPECT_EQ(audio_.Take(), (std::vector<std::string>{"decision", "decision"}));
+  scene_.Draw();
   for (int32_t i = 0; i < TKivShopScene::kThanksFrames - 1; ++i) scene_.Update();
   EXPECT_EQ(scene_.ShopState, ssBought);
   scene_.Update();

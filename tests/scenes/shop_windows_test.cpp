@@ -59,6 +59,32 @@ TEST_F(ShopWindowsTest, RepeatedKeysChangeTheQuantityWithinOneAndTheMaximum) {
   Repeat(-1);
 }
 
+TEST_F(ShopWindowsTest, GoodsThePartyCannotTakeAndStockWithoutAPriceAreGrey) {
+  AddItem(6, itCommon).Price = 300;  // dearer than the gold
+  AddItem(7, itCommon).Price = -3;   // free, but 99 held
+  party_.Gold = 250;
+  party_.GainItem(7, 99);
+  party_.GainItem(5, 2);
+  test::TRecordingWindow<TKivShopBuyItemWindow> buy;
+  buy.Goods = {5, 6, 7};
+  buy.Open(0, 32, 184, 128, false);
+  buy.Refresh();
+  std::vector<int32_t> colors;
+  for (const TTextCall& t : buy.Texts) colors.push_back(t.Color);
+  EXPECT_EQ(colors, (std::vector<int32_t>{0, 0, 3, 3, 3, 3}));
+  EXPECT_EQ(buy.Texts.at(5).Text, "     0");  // a negative price shows what it costs
+
+  test::TRecordingWindow<TKivShopSellItemWindow> sell;
+  sell.Open(0, 32, 320, 128, false);
+  sell.SetIndex(5);
+  sell.Refresh();
+  EXPECT_EQ(sell.Index, 1);
+  EXPECT_EQ(sell.Texts, (std::vector<TTextCall>{{8, 8, "Herb", 0, false},
+                                                {128, 8, ":  2", 0, false},
+                                                {168, 8, "", 3, false},
+                                                {288, 8, ": 99", 3, false}}));
+}
+
 TEST_F(ShopWindowsTest, PricesForBuyingAndSelling) {
   const struct {
     int32_t price, buy, sell;
