@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/item.h"
 #include "database/vocabulary.h"
+#include "scenes/game_link.h"
 #include "state/script/script_data.h"
 #include "tests/scenes/menu_fixture.h"
 
@@ -92,6 +93,17 @@ TEST_F(ShopSceneTest, StartEntersTheStateOfTheKindAndMarksNoTrade) {
     EXPECT_EQ(scene_.ShopKind, c.shownKind);
     EXPECT_EQ(ResultByte(), 1);
   }
+}
+
+TEST_F(ShopSceneTest, TheShopCommandsRequestReachesTheScene) {
+  ASSERT_EQ(ShopScene, &scene_);
+  TKivGameLink link;
+  link.SetShopRequest({2, 1, {4, 5}, TKivgResultHandle(*frame_, 0)});
+  EXPECT_EQ(scene_.ShopKind, 2);
+  EXPECT_EQ(scene_.ShopTermsSet, 1);
+  EXPECT_EQ(scene_.ShopGoods, (std::vector<int32_t>{4, 5}));
+  scene_.ShopResult.Write(9);
+  EXPECT_EQ(ResultByte(), 9);
 }
 
 TEST_F(ShopSceneTest, TheMessageTextMovesBesideAFaceOnTheLeft) {
