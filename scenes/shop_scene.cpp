@@ -11,6 +11,7 @@
 #include "media/input/multi_input.h"
 #include "platform/shift_jis.h"
 #include "platform/text/format.h"
+#include "scenes/menu/menu_common.h"
 #include "state/battle/hero.h"
 #include "state/map/map.h"
 #include "state/party_info.h"
@@ -70,10 +71,6 @@ constexpr int32_t kArrowWorn = 3;
 // The result byte: 1 until a trade, then 0.
 constexpr uint8_t kNoTrade = 1;
 constexpr uint8_t kTraded = 0;
-
-bool NewlyPressed(int32_t input) {
-  return MainInput && (MainInput->Trigger & InputBit(input)) != 0;
-}
 
 void Sound(const TKivSound& sound) {
   GameSystem->PlaySound(sound);
@@ -475,8 +472,8 @@ int32_t TKivShopScene::ArrowKind(TKivgPlayerItem& hero, int32_t itemId) {
 }
 
 void TKivShopScene::DrawParty(int32_t itemId) {
+  // Without a map there is no sheet cache: the arrows still show.
   TKivCharSetGraphic* sheets = GameMap ? GameMap->GetCharSetGraphic() : nullptr;
-  if (!sheets) return;
   TVellumBoard& board = MainDraw->Board();
   const int32_t frame = GameSystem->FrameCount;
   const int32_t walking = (frame / kWalkFrames) % kWalkPatterns;
@@ -484,22 +481,25 @@ void TKivShopScene::DrawParty(int32_t itemId) {
   for (int32_t i = 0; i < members; ++i) {
     TKivgPlayerItem* hero = GamePartyInfo->MemberAt(i);
     if (!hero) continue;
-    const int32_t sheet = sheets->IndexOf(hero->GetCharSetName());
     const bool usable = itemId == 0 || MayUse(*hero, itemId);
-    sheets->Gray = usable ? 0 : 1;
-    sheets->Translucency = hero->GetCharSetTransparency();
-    if (sheet >= 0)
+    const int32_t sheet = sheets ? sheets->IndexOf(hero->GetCharSetName()) : -1;
+    if (sheet >= 0) {
+      sheets->Gray = usable ? 0 : 1;
+      sheets->Translucency = hero->GetCharSetTransparency();
       sheets->DrawCharacter(board, kSpriteX + kSpriteStep * i, kSpriteY, sheet,
                             hero->GetCharSetIndex(), kFacingDown,
                             usable ? walking : kStandingPattern, 0);
+    }
     if (itemId == 0 || !usable) continue;
     const int32_t kind = ArrowKind(*hero, itemId);
     if (kind >= 0)
       GameSystem->Graphic.DrawSmallIcon(board, kArrowX + kSpriteStep * i, kArrowY, kind,
                                         (frame / kArrowFrames) % kArrowPhases);
   }
-  sheets->Gray = 0;
-  sheets->Translucency = 0;
+  if (sheets) {
+    sheets->Gray = 0;
+    sheets->Translucency = 0;
+  }
 }
 
 }  // namespace tessel

@@ -313,6 +313,42 @@ TEST_F(ShopSceneTest, ArrowsCompareTheFourParametersAndPutTheEquipmentBack) {
   EXPECT_EQ(hero.Equipment, before);
 }
 
+// The arrow drawn over the first member, against each icon of the system graphic.
+TEST_F(ShopSceneTest, TheArrowOverAMemberShowsItsKind) {
+  auto arrowArea = [&] {
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 60; y < 68; ++y)
+      for (int32_t x = 208; x < 216; ++x) pixels.push_back(ScreenAt(x, y));
+    return pixels;
+  };
+  auto iconOfKind = [&](int32_t kind) {
+    ClearScreen();
+    system_.Graphic.DrawSmallIcon(Screen(), 208, 60, kind, 0);
+    return arrowArea();
+  };
+  auto drawnFor = [&](int32_t itemId) {
+    ClearScreen();
+    scene_.DrawParty(itemId);
+    return arrowArea();
+  };
+  system_.FrameCount = 0;
+  Goods(30, 10, itWeapon).AttackBonus = 20;
+  Goods(31, 10, itWeapon).AttackBonus = 1;
+  Goods(32, 10, itWeapon).AttackBonus = 10;
+  Hero().SetEquipmentRaw(esWeapon, 32);
+  EXPECT_EQ(drawnFor(30), iconOfKind(0));
+  EXPECT_EQ(drawnFor(31), iconOfKind(2));
+  EXPECT_EQ(drawnFor(32), iconOfKind(3));
+  EXPECT_NE(iconOfKind(0), iconOfKind(2));
+
+  const std::vector<uint16_t> untouched(64, kUntouched);
+  EXPECT_EQ(drawnFor(kGoods), untouched);  // no equipment
+  EXPECT_EQ(drawnFor(0), untouched);
+  DbItem->Get(30).HeroFlagCount = 1;
+  DbItem->Get(30).HeroFlags = {0};
+  EXPECT_EQ(drawnFor(30), untouched);  // drawn grey, without an arrow
+}
+
 TEST_F(ShopSceneTest, MembersWhoCannotUseTheItemAreGrey) {
   TKivgPlayerItem& hero = Hero();
   TKivItemItem& sword = Goods(30, 10, itWeapon);
