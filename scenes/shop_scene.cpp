@@ -101,8 +101,8 @@ TKivShopScene::~TKivShopScene() {
 }
 
 void TKivShopScene::SetRequest(const TKivgShopRequest& request) {
-  const bool known = request.ShopKind >= 0 && request.ShopKind < TKivVocabulary::kShopKinds;
-  ShopKind = known ? request.ShopKind : 0;
+  const bool known = request.ShopKind >= 0 && request.ShopKind < kShopKindCount;
+  ShopKind = known ? request.ShopKind : skBuyAndSell;
   ShopTermsSet = request.ShopTermsSet;
   ShopGoods = request.ShopGoods;
   ShopResult = request.ShopResult;
@@ -165,10 +165,10 @@ void TKivShopScene::Start() {
 
   ShopStarted = true;
   switch (ShopKind) {
-    case 1:
+    case skBuyOnly:
       EnterBuyList();
       break;
-    case 2:
+    case skSellOnly:
       EnterSellList();
       break;
     default:
@@ -348,7 +348,7 @@ void TKivShopScene::UpdateCommands() {
 
 void TKivShopScene::BackFromList() {
   Sound(GameSystem->GetCancelSound());
-  if (ShopKind != 0)
+  if (ShopKind != skBuyAndSell)
     Leave();
   else
     EnterCommands(false);

@@ -17,6 +17,14 @@ namespace tessel {
 class TKivgPlayerItem;
 struct TKivVocabularyShop;
 
+// What a shop trades.
+enum TKivShopKind : int32_t {
+  skBuyAndSell = 0,
+  skBuyOnly = 1,
+  skSellOnly = 2,
+  kShopKindCount,
+};
+
 // The shop's states.
 enum TKivShopState : int32_t {
   ssCommands = 0,  // buy, sell or leave
