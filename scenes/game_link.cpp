@@ -3,6 +3,7 @@
 #include "scenes/battle/battle_scene.h"
 #include "scenes/main_form.h"
 #include "scenes/name_scene.h"
+#include "scenes/shop_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -121,6 +122,12 @@ void TKivGameLink::SetNameRequest(const TKivgNameRequest& request) {
   NameScene->NameHeroId = request.NameHeroId;
   NameScene->NamePage = request.NamePage;
   NameScene->NameShowCurrent = request.NameShowCurrent;
+}
+
+// --- Shop scene
+
+void TKivGameLink::SetShopRequest(const TKivgShopRequest& request) {
+  if (ShopScene) ShopScene->SetRequest(request);
 }
 
 // --- Battle scene

@@ -43,6 +43,8 @@ class TKivGameLink : public TKivgSceneLink {
 
   // --- Name entry scene
   void SetNameRequest(const TKivgNameRequest& request) override;
+  // --- Shop scene
+  void SetShopRequest(const TKivgShopRequest& request) override;
 
   // --- Battle scene
   int32_t Formation() const override;
