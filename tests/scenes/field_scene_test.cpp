@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/stream.h"
 #include "scenes/windows/message_window.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
@@ -13,6 +14,7 @@
 #include "state/screen.h"
 #include "state/script/command_table.h"
 #include "tests/scenes/field_fixture.h"
+#include "tools/gamekit/art.h"
 #include "tools/gamekit/script.h"
 
 namespace tessel {
@@ -133,6 +135,25 @@ TEST(FieldScene, AStartedBattleLeavesForTheBattleScene) {
   EXPECT_EQ(GameSystem->SceneCode, scnBattle);
 }
 
+TEST(FieldScene, ALoadedGameShowsTheSavedLeadersGraphicAndPan) {
+  TFieldWorld world;
+  GamePartyInfo->MemberAt(0)->SetCharSet(gamekit::art::kHeroes, 3, false);
+  GameParty->RefreshGraphic();
+  GameParty->SetScreenOffsetX(GameParty->ScreenOffsetX + 512);
+  const int32_t pan = GameParty->ScreenOffsetX;
+  TMemoryStream saved;
+  GameSaveData->SaveToStream(saved);
+
+  GameSaveData->NewGame();
+  ASSERT_NE(GameParty->SpriteIndex, 3);
+  ASSERT_NE(GameParty->ScreenOffsetX, pan);
+  saved.SetPosition(0);
+  GameSaveData->LoadFromStream(saved);
+  EXPECT_EQ(GameParty->SpriteName, gamekit::art::kHeroes);
+  EXPECT_EQ(GameParty->SpriteIndex, 3);
+  EXPECT_EQ(GameParty->ScreenOffsetX, pan);
+}
+
 // A probe command that kills the party and asks for the game-over check, the way the hero
 // commands do from inside a running script.
 int gProbeRuns = 0;
@@ -169,6 +190,42 @@ TEST(FieldScene, GameOverFromAParallelCommonEventRunsNoScriptTwice) {
   EXPECT_EQ(gProbeRuns, 1);
   EXPECT_FALSE(MessageWindow->IsCreated());
   EXPECT_EQ(GameSystem->SceneCode, scnGameOver);
+}
+
+// A probe command that sends the party on to the other of maps 1 and 2, as a parallel
+// event with a transfer on each map would.
+constexpr int32_t kBounceCode = 99018;
+int gBounces = 0;
+
+void CommandBounce(const TKivgCommand&) {
+  ++gBounces;
+  Scenes().RequestTeleport(GameParty->MapId == 1 ? 2 : 1, 5, 5, 0);
+}
+
+TEST(FieldScene, TransfersThatRequestTransfersEndTheCallAndGoOnNextFrame) {
+  static const bool registered = [] {
+    TKivgCommandTable::Instance().Register(kBounceCode, CommandBounce);
+    return true;
+  }();
+  (void)registered;
+  gBounces = 0;
+  TFieldWorld world([](gamekit::TGameFolder& game) {
+    AddSecondMap(game);
+    for (int32_t map : {1, 2}) {
+      TKivEventPageItem& page = *game.AddEvent(game.Map(map), 1, 1, "Portal").Pages.ItemAt(0);
+      page.Trigger = etParallel;
+      gamekit::TScript().Add(kBounceCode).Into(page);
+    }
+  });
+  GameSystem->SetTeleportEraseTransition(kNoTransition);
+  GameSystem->SetTeleportShowTransition(kNoTransition);
+  world.Field().RequestTeleport(2, 5, 5, 0);
+  world.Field().PerformTeleport();
+  EXPECT_GT(gBounces, 1);
+  EXPECT_TRUE(world.Field().TeleportPending());
+  const int bounces = gBounces;
+  world.Field().PerformTeleport();
+  EXPECT_GT(gBounces, bounces);
 }
 
 }  // namespace
