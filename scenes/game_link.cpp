@@ -3,6 +3,7 @@
 #include "scenes/battle/battle_scene.h"
 #include "scenes/field/field_scene.h"
 #include "scenes/main_form.h"
+#include "scenes/name_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -108,7 +109,7 @@ void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
   battle.EscapeEnabled = setup.EscapeEnabled;
   battle.DefeatContinues = setup.DefeatContinues;
   battle.FirstStrike = setup.FirstStrike;
-  battle.ResultRef.Reset();
+  battle.ResultRef = setup.ResultRef;
   FieldScene->StartBattle();
 }
 
@@ -132,8 +133,23 @@ void TKivGameLink::RefreshEvents() {
   if (FieldScene) FieldScene->RefreshEvents();
 }
 
+void TKivGameLink::FadeOutScene(int32_t step) {
+  const bool battle = GameSystem && GameSystem->SceneCode == scnBattle;
+  TKivScene* scene = battle ? static_cast<TKivScene*>(BattleScene) : FieldScene;
+  if (scene) scene->FadeOut(step);
+}
+
 bool TKivGameLink::TeleportPending() const {
   return FieldScene && FieldScene->TeleportPending();
+}
+
+// --- Name entry scene
+
+void TKivGameLink::SetNameRequest(const TKivgNameRequest& request) {
+  if (!NameScene) return;
+  NameScene->NameHeroId = request.NameHeroId;
+  NameScene->NamePage = request.NamePage;
+  NameScene->NameShowCurrent = request.NameShowCurrent;
 }
 
 // --- Battle scene

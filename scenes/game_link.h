@@ -43,9 +43,13 @@ class TKivGameLink : public TKivgSceneLink {
   void RestAtInn() override;
   void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
   void PerformTeleport() override;
+  void FadeOutScene(int32_t step) override;
   void CheckGameOver() override;
   void RefreshEvents() override;
   bool TeleportPending() const override;
+
+  // --- Name entry scene
+  void SetNameRequest(const TKivgNameRequest& request) override;
 
   // --- Battle scene
   int32_t Formation() const override;

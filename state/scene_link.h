@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/script/result_handle.h"
 
@@ -22,6 +23,26 @@ struct TKivgBattleSetup {
   bool DefeatContinues = false;
   bool EventBattle = false;
   bool FirstStrike = false;
+  // Where the battle writes its result (0 victory, 1 escape, 2 defeat); none for a random
+  // encounter.
+  TKivgResultHandle ResultRef;
+};
+
+// What the shop scene sells and reports, filled by the shop command before scene code 3.
+struct TKivgShopRequest {
+  int32_t ShopKind = 0;            // 0 buy and sell, 1 buy only, 2 sell only
+  int32_t ShopTermsSet = 0;        // the vocabulary's shop message set
+  std::vector<int32_t> ShopGoods;  // item ids on sale, in the line's order
+  // Written 1 on entry and 0 after each purchase or sale.
+  TKivgResultHandle ShopResult;
+};
+
+// Whose name the name entry scene edits, filled by the name entry command before scene
+// code 4.
+struct TKivgNameRequest {
+  int32_t NameHeroId = 0;
+  int32_t NamePage = 0;          // the first character page shown (0 or 1)
+  bool NameShowCurrent = false;  // start from the hero's current name, else empty
 };
 
 // What the game state asks of the scenes: the message window and pool, the field's and the
@@ -77,6 +98,11 @@ class TKivgSceneLink {
     (void)digits;
     (void)variable;
   }
+  // Offers an inn stay at `price`: the payment is pending until the interpreter settles it,
+  // and the stay choice is refused with the buzzer while the gold is below the price.
+  virtual void MessageSetInnPayment(int32_t price) { (void)price; }
+  // Closes the window at once, with no closing steps (a scene takes the screen).
+  virtual void MessageCloseNow() {}
 
   // --- Message pool
   // Appends a line to the message pool; an empty line ends a box.
@@ -87,8 +113,8 @@ class TKivgSceneLink {
   virtual std::string TakePoolLine() { return {}; }
 
   // --- Field scene
-  // Stores `setup` in the battle scene (its result reported nowhere) and leaves the field
-  // for the battle; the scene code is 2 afterwards.
+  // Stores `setup` in the battle scene (its result reported at setup.ResultRef) and leaves
+  // the field for the battle; the scene code is 2 afterwards.
   virtual void StartBattle(const TKivgBattleSetup& setup) { (void)setup; }
   // The inn rest: the screen goes dark, the party recovers, the screen comes back. Runs
   // frames; returns when the rest is over.
@@ -100,6 +126,9 @@ class TKivgSceneLink {
   }
   // Carries out the requested transfer now (the new game's start, a defeat's return).
   virtual void PerformTeleport() {}
+  // Fades the running scene out (the battle's while the scene code is 2, else the field's)
+  // by `step` per frame; runs frames until the screen is dark.
+  virtual void FadeOutScene(int32_t step) { (void)step; }
   // Switches to the game-over scene when the party has members and none of them lives;
   // on the field it first lets the world run until the message window has closed.
   virtual void CheckGameOver() {}
@@ -108,6 +137,14 @@ class TKivgSceneLink {
   virtual void RefreshEvents() {}
   // A transfer has been requested and not yet carried out.
   virtual bool TeleportPending() const { return false; }
+
+  // --- Shop scene
+  // Stores what the next shop sells and where it reports; the scene reads it on entry.
+  virtual void SetShopRequest(const TKivgShopRequest& request) { (void)request; }
+
+  // --- Name entry scene
+  // Stores whose name the next name entry edits; the scene reads it on entry.
+  virtual void SetNameRequest(const TKivgNameRequest& request) { (void)request; }
 
   // --- Save scene
   // Sets up the save and load scene before scene code 5 is written: `saveMode` saves

@@ -15,6 +15,8 @@ TKivgCommandTable::TKivgCommandTable() {
   // One line per command family; a family that has not landed leaves its codes unclaimed.
   RegisterFlowCommands(*this);
   RegisterMessageCommands(*this);
+  RegisterSettingCommands(*this);
+  RegisterSceneCommands(*this);
   RegisterSaveScreenCommand(*this);
 }
 

@@ -56,6 +56,8 @@ class TKivgCommandTable {
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
+void RegisterSettingCommands(TKivgCommandTable& table);
+void RegisterSceneCommands(TKivgCommandTable& table);
 void RegisterSaveScreenCommand(TKivgCommandTable& table);
 
 }  // namespace tessel

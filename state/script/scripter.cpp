@@ -34,6 +34,7 @@ enum TCoreCode : int32_t {
   ecNumberInput = 10150,
   ecBattle = 10710,
   ecShop = 10720,
+  ecInn = 10730,
   ecNameEntry = 10740,
   ecTeleport = 10810,
   ecTeleportByVariables = 10830,
@@ -50,8 +51,10 @@ enum TCoreCode : int32_t {
 };
 
 // Lines that open or change a message may run while the window closes to reopen for them.
+// The inn's offer is a message too: it must not replace a box still showing.
 bool IsMessageLine(int32_t code) {
   switch (code) {
+    case ecInn:
     case ecShowMessage:
     case ecMessageOptions:
     case ecFace:

@@ -264,6 +264,7 @@ TEST_F(MainForm, ResetGameResetsEverySceneTheDebugSceneToo) {
   MenuScene->Update();
   BattleScene->Update();
   ShopScene->Update();
+  NameScene->NameHeroId = 1;
   NameScene->Update();
   SaveFileScene->Update();
   TitleScene->Update();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/battle_settings.h"
+#include "tests/scenes/sound_log.h"
 #include "tests/scenes/window_fixture.h"
 
 namespace tessel {
@@ -123,21 +124,12 @@ TEST_F(WindowTest, CursorKeysFollowTheLayoutRules) {
   }
 }
 
-// Notes the sounds played.
-class TSoundLog : public TKivgAudio {
- public:
-  void PlaySound(const std::string& path, int32_t, int32_t, int32_t) override {
-    Played.push_back(path);
-  }
-  std::vector<std::string> Played;
-};
-
 TEST_F(WindowTest, CursorSoundPlaysOnlyWhenTheCursorMoves) {
   AddResource("Sound", "tick.wav");
   TKivSound tick;
   tick.FileName = "tick";
   system_.SetCursorSound(tick);
-  TSoundLog log;
+  test::TSoundLog log;
   TKivgAudio* const savedAudio = system_.Audio;
   system_.Audio = &log;
   window_.OpenList(0, 0, 96, 80, 6);
