@@ -133,6 +133,14 @@ class TKivgSceneLink {
   // Fades the running scene out (the battle's while the scene code is 2, else the field's)
   // by `step` per frame; runs frames until the screen is dark.
   virtual void FadeOutScene(int32_t step) { (void)step; }
+  // Switches to the game-over scene when the party has members and none of them lives;
+  // on the field it first lets the world run until the message window has closed.
+  virtual void CheckGameOver() {}
+  // Gives every map event and parallel common event its first step on the map just
+  // entered, before the next frame is drawn.
+  virtual void RefreshEvents() {}
+  // A transfer has been requested and not yet carried out.
+  virtual bool TeleportPending() const { return false; }
 
   // --- Shop scene
   // Stores what the next shop sells and where it reports; the scene reads it on entry.
@@ -145,6 +153,11 @@ class TKivgSceneLink {
   virtual void TransitionOut(int32_t type) { (void)type; }
   // Shows the field with transition `type` (runs frames).
   virtual void TransitionIn(int32_t type) { (void)type; }
+
+  // --- Save scene
+  // Sets up the save and load scene before scene code 5 is written: `saveMode` saves
+  // (else loads); `fromMenu` returns to the menu when it is left (else to the field).
+  virtual void SetSaveSceneMode(bool saveMode, bool fromMenu) { (void)saveMode, (void)fromMenu; }
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.

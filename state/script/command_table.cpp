@@ -31,6 +31,7 @@ TKivgCommandTable::TKivgCommandTable() {
   RegisterBattleCommands(*this);
   RegisterPlaceCommands(*this);
   RegisterScreenCommands(*this);
+  RegisterSaveScreenCommand(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

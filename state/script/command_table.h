@@ -78,12 +78,14 @@ void RegisterValueCommands(TKivgCommandTable& table);
 void RegisterHeroCommands(TKivgCommandTable& table);
 void RegisterBattleCommands(TKivgCommandTable& table);
 
+void RegisterPlaceCommands(TKivgCommandTable& table);
+void RegisterScreenCommands(TKivgCommandTable& table);
+void RegisterSaveScreenCommand(TKivgCommandTable& table);
+
 // The two ends every conditional branch shares, over the result byte of the line's indent.
 // TakeBranch records `held` and skips the branch's body when it failed; CommandElse runs its
 // body only after a failed branch of its indent.
 void TakeBranch(const TKivgCommand& c, bool held);
 void CommandElse(const TKivgCommand& c);
-void RegisterPlaceCommands(TKivgCommandTable& table);
-void RegisterScreenCommands(TKivgCommandTable& table);
 
 }  // namespace tessel
