@@ -127,14 +127,12 @@ class TKivgSceneLink {
   // Carries out the requested transfer now (the new game's start, a defeat's return, a
   // teleport command of the main interpreter); runs frames for its transitions.
   virtual void PerformTeleport() {}
-  // The game-over check: when every party member is dead the game ends. Nothing for an
-  // empty party. May run frames and free the running script's frame.
-  virtual void CheckGameOver() {}
   // Fades the running scene out (the battle's while the scene code is 2, else the field's)
   // by `step` per frame; runs frames until the screen is dark.
   virtual void FadeOutScene(int32_t step) { (void)step; }
-  // Switches to the game-over scene when the party has members and none of them lives;
-  // on the field it first lets the world run until the message window has closed.
+  // Switches to the game-over scene when the party has members and none of them lives
+  // (nothing for an empty party); on the field it first lets the world run until the
+  // message window has closed. May run frames and free the running script's frame.
   virtual void CheckGameOver() {}
   // Gives every map event and parallel common event its first step on the map just
   // entered, before the next frame is drawn.

@@ -77,7 +77,6 @@ void RegisterSceneCommands(TKivgCommandTable& table);
 void RegisterValueCommands(TKivgCommandTable& table);
 void RegisterHeroCommands(TKivgCommandTable& table);
 void RegisterBattleCommands(TKivgCommandTable& table);
-
 void RegisterPlaceCommands(TKivgCommandTable& table);
 void RegisterScreenCommands(TKivgCommandTable& table);
 void RegisterSaveScreenCommand(TKivgCommandTable& table);
