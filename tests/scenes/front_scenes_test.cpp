@@ -245,5 +245,107 @@ TEST_F(FrontScenes, GameOverFadesIn100FramesDropsPressesMeanwhileAndResetsToTheT
   EXPECT_GE(titleAgain - shown, 100);
 }
 
+TEST_F(FrontScenes, LoadScreenStartsOnTheLatestSaveAndRefusesAFreeSlotWithTheBuzzer) {
+  int phase = 0;
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 3000,
+                [&] {
+                  const TKivSaveFileScene& scene = *SaveFileScene;
+                  switch (phase) {
+                    case 0:
+                      SaveInto(9);
+                      SaveInto(4);
+                      break;
+                    case 1:
+                      SaveInto(9);  // a frame later: the latest save
+                      SaveFileScene->SaveMode = false;
+                      GameSystem->SceneCode = scnSaveLoad;
+                      break;
+                    case 2:
+                      EXPECT_EQ(scene.CursorSlot, 9);
+                      EXPECT_EQ(scene.TopSlot, 7);  // slots 7 to 9 in view
+                      EXPECT_FALSE(scene.SlotWindows[8 - 1].Active);
+                      EXPECT_FALSE(scene.SlotWindows[8 - 1].IsTaken());
+                      Press(TKey::Up);
+                      break;
+                    case 3:
+                      EXPECT_EQ(scene.CursorSlot, 8);
+                      EXPECT_EQ(scene.SlotScroll, 0);  // 8 was in view
+                      Press(TKey::Enter);
+                      break;
+                    case 4:
+                      EXPECT_EQ(sounds_.Count(kBuzzerFile), 1);
+                      EXPECT_EQ(sounds_.Count(kDecisionFile), 0);
+                      EXPECT_EQ(GameSystem->SceneCode, scnSaveLoad);
+                      backend_.RequestQuit();
+                      break;
+                    default:
+                      break;
+                  }
+                  ++phase;
+                }),
+            0);
+  EXPECT_GT(phase, 4);
+}
+
+TEST_F(FrontScenes, SaveScreenScrollsBy64In8FramesAndAFailedSaveKeepsTheGameAndTheScreen) {
+  int phase = 0;
+  std::vector<int32_t> scroll;
+  int32_t timesSaved = 0;
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 3000,
+                [&] {
+                  TKivSaveFileScene& scene = *SaveFileScene;
+                  switch (phase) {
+                    case 0:
+                      GameSystem->LastSaveSlot = 3;
+                      timesSaved = GameSystem->TimesSaved;
+                      scene.SaveMode = true;
+                      scene.FromMenu = true;
+                      GameSystem->SceneCode = scnSaveLoad;
+                      break;
+                    case 1:
+                      EXPECT_EQ(scene.CursorSlot, 3);
+                      EXPECT_EQ(scene.TopSlot, 1);
+                      Press(TKey::Down);
+                      break;
+                    case 2:
+                      EXPECT_EQ(scene.CursorSlot, 4);
+                      EXPECT_EQ(scene.TopSlot, 2);
+                      EXPECT_EQ(scene.SlotScroll, -64);
+                      Press(TKey::Down);  // comes while the boxes slide: ignored
+                      break;
+                    default:
+                      break;
+                  }
+                  if (phase >= 3 && phase <= 10) scroll.push_back(scene.SlotScroll);
+                  if (phase == 10) {
+                    EXPECT_EQ(scene.CursorSlot, 4);
+                    // A folder in the slot file's place: the save cannot be written.
+                    std::filesystem::create_directory(TKivgSaveData::SlotFileName(4));
+                    Press(TKey::Enter);
+                  } else if (phase == 11) {
+                    EXPECT_EQ(GameSystem->SceneCode, scnSaveLoad);
+                    EXPECT_TRUE(scene.Started());
+                    EXPECT_EQ(sounds_.Count(kBuzzerFile), 1);
+                    EXPECT_EQ(GameSystem->TimesSaved, timesSaved);
+                    EXPECT_EQ(GameSystem->LastSaveSlot, 3);
+                    EXPECT_NE(scene.SaveHelpWindow.Text, DbVocabulary->SavePrompt);
+                    EXPECT_FALSE(scene.SaveHelpWindow.Text.empty());
+                    std::filesystem::remove(TKivgSaveData::SlotFileName(4));
+                  } else if (phase == 12) {
+                    Press(TKey::Enter);  // again, once the first press is let go
+                  } else if (phase == 13) {
+                    EXPECT_EQ(GameSystem->SceneCode, scnMenu);
+                    EXPECT_EQ(GameSystem->TimesSaved, timesSaved + 1);
+                    EXPECT_EQ(GameSystem->LastSaveSlot, 4);
+                    EXPECT_TRUE(std::filesystem::is_regular_file(TKivgSaveData::SlotFileName(4)));
+                    backend_.RequestQuit();
+                  }
+                  ++phase;
+                }),
+            0);
+  EXPECT_EQ(scroll, (std::vector<int32_t>{-56, -48, -40, -32, -24, -16, -8, 0}));
+  EXPECT_GT(phase, 13);
+}
+
 }  // namespace
 }  // namespace tessel
