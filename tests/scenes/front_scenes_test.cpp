@@ -17,6 +17,7 @@
 #include "scenes/main_form.h"
 #include "scenes/save_file_scene.h"
 #include "scenes/title_scene.h"
+#include "state/map/party.h"
 #include "state/save_data.h"
 #include "state/system.h"
 #include "tests/platform/scoped_env.h"
@@ -345,6 +346,45 @@ TEST_F(FrontScenes, SaveScreenScrollsBy64In8FramesAndAFailedSaveKeepsTheGameAndT
             0);
   EXPECT_EQ(scroll, (std::vector<int32_t>{-56, -48, -40, -32, -24, -16, -8, 0}));
   EXPECT_GT(phase, 13);
+}
+
+TEST_F(FrontScenes, LoadingATakenSlotRestoresTheGameOnTheField) {
+  constexpr int32_t kSwitch = 5;
+  int phase = 0;
+  int loadedAt = -1;
+  int chosenAt = -1;
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 3000,
+                [&] {
+                  switch (phase) {
+                    case 0:
+                      GameParty->MapId = 1;  // a save made on the start map
+                      GameSystem->SetSwitch(kSwitch, 1);
+                      SaveInto(2);
+                      GameSystem->SetSwitch(kSwitch, 0);
+                      SaveFileScene->SaveMode = false;
+                      GameSystem->SceneCode = scnSaveLoad;
+                      break;
+                    case 1:
+                      EXPECT_EQ(SaveFileScene->CursorSlot, 2);
+                      chosenAt = backend_.Frame();
+                      Press(TKey::Enter);
+                      break;
+                    case 2:
+                      loadedAt = backend_.Frame();
+                      EXPECT_EQ(GameSystem->SceneCode, scnField);
+                      EXPECT_EQ(GameSystem->GetSwitch(kSwitch), 1);
+                      EXPECT_EQ(sounds_.Count(kDecisionFile), 1);
+                      backend_.RequestQuit();
+                      break;
+                    default:
+                      break;
+                  }
+                  ++phase;
+                }),
+            0);
+  for (const auto& m : backend_.Messages()) ADD_FAILURE() << m.Text;
+  // The fade out, 48 frames of the music fading, 16 of silence, the field's fade in.
+  EXPECT_GE(loadedAt - chosenAt, 5 + 48 + 16 + 34);
 }
 
 }  // namespace
