@@ -1,6 +1,7 @@
 #include "scenes/game_link.h"
 
 #include "scenes/battle/battle_scene.h"
+#include "scenes/field/field_scene.h"
 #include "scenes/main_form.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
@@ -96,10 +97,8 @@ std::string TKivGameLink::TakePoolLine() {
 
 // --- Field scene
 
-// The field's own leave-taking (its transitions) belongs to the field scene; until that
-// lands the battle starts at once.
 void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
-  if (!BattleScene || !GameSystem) return;
+  if (!BattleScene || !FieldScene) return;
   TKivBattleScene& battle = *BattleScene;
   battle.TroopId = setup.TroopId;
   battle.BackdropMode = setup.BackdropMode;
@@ -110,7 +109,31 @@ void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
   battle.DefeatContinues = setup.DefeatContinues;
   battle.FirstStrike = setup.FirstStrike;
   battle.ResultRef.Reset();
-  GameSystem->SceneCode = scnBattle;
+  FieldScene->StartBattle();
+}
+
+void TKivGameLink::RestAtInn() {
+  if (FieldScene) FieldScene->RestAtInn();
+}
+
+void TKivGameLink::RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
+  if (FieldScene) FieldScene->RequestTeleport(mapId, x, y, direction);
+}
+
+void TKivGameLink::PerformTeleport() {
+  if (FieldScene) FieldScene->PerformTeleport();
+}
+
+void TKivGameLink::CheckGameOver() {
+  if (FieldScene) FieldScene->CheckGameOver();
+}
+
+void TKivGameLink::RefreshEvents() {
+  if (FieldScene) FieldScene->RefreshEvents();
+}
+
+bool TKivGameLink::TeleportPending() const {
+  return FieldScene && FieldScene->TeleportPending();
 }
 
 // --- Battle scene

@@ -40,6 +40,12 @@ class TKivGameLink : public TKivgSceneLink {
 
   // --- Field scene
   void StartBattle(const TKivgBattleSetup& setup) override;
+  void RestAtInn() override;
+  void RequestTeleport(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
+  void PerformTeleport() override;
+  void CheckGameOver() override;
+  void RefreshEvents() override;
+  bool TeleportPending() const override;
 
   // --- Battle scene
   int32_t Formation() const override;

@@ -51,6 +51,17 @@ std::string UserDocumentsFolder() {
   }
 }
 
+// The file of `slot` when it exists. A save folder that cannot be found holds no slot.
+bool ExistingSlotFile(int32_t slot, std::string& path) {
+  try {
+    path = TKivgSaveData::SlotFileName(slot);
+  } catch (const Exception&) {
+    return false;
+  }
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
 // Points `global` at `object`, unless another object holds it, for as long as the
 // container owns it.
 template <class T>
@@ -109,12 +120,14 @@ TKivgSaveData::TKivgSaveData(TKivgAudio* audio)
   Adopt(GameScripter, scripter_);
   Adopt(GameCommonEvents, commonEvents_);
   Adopt(GameEnemies, enemies_);
+  // The battle interpreter is made here, last, when it lands.
   if (!GameSaveData) GameSaveData = this;
 }
 
 TKivgSaveData::~TKivgSaveData() {
   if (GameSaveData == this) GameSaveData = nullptr;
-  // Later objects may reach earlier ones while they go, never the other way round.
+  // Later objects may reach earlier ones while they go, never the other way round. The
+  // battle interpreter, when it lands, goes first.
   Release(GameEnemies, enemies_);
   Release(GameCommonEvents, commonEvents_);
   Release(GameScripter, scripter_);
@@ -151,6 +164,7 @@ void TKivgSaveData::Clear() {
   scripter_->Clear();
   commonEvents_->ResetItems();
   enemies_->Clear();
+  // The battle interpreter is cleared here, last, when it lands.
 }
 
 void TKivgSaveData::SaveChunk(int32_t id, TStream& stream) {
@@ -288,9 +302,8 @@ void TKivgSaveData::SaveSlot(int32_t slot) {
 
 bool TKivgSaveData::LoadSlot(int32_t slot) {
   HeaderOnly = false;
-  const std::string path = SlotFileName(slot);
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::string path;
+  if (!ExistingSlotFile(slot, path)) return false;
   LoadFromFile(path);
   return true;
 }
@@ -298,9 +311,8 @@ bool TKivgSaveData::LoadSlot(int32_t slot) {
 bool TKivgSaveData::ReadSlotHeader(int32_t slot) {
   header_->Clear();
   HeaderOnly = true;
-  const std::string path = SlotFileName(slot);
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(path, ignored)) return false;
+  std::string path;
+  if (!ExistingSlotFile(slot, path)) return false;
   try {
     LoadFromFile(path);
     return true;

@@ -89,10 +89,11 @@ class TKivgSaveData {
   // The file of slot `slot` (1..kSaveSlotCount): "Save%.2d.ksd" in the save folder, which
   // is made with its parents when missing.
   static std::string SlotFileName(int32_t slot);
-  // Writes the running game into the slot's file; raises as SaveToFile does, the old slot
-  // file kept.
+  // Writes the running game into the slot's file. Raises as SaveToFile does (or Exception
+  // when no save folder can be found), the old slot file kept.
   void SaveSlot(int32_t slot);
-  // Loads the slot in full; false when its file does not exist. Load errors pass on.
+  // Loads the slot in full; false when its file (or the save folder) does not exist. Load
+  // errors pass on.
   bool LoadSlot(int32_t slot);
   // Reads only the slot's header into GameSaveHeader (cleared first); false when the file
   // does not exist or its header cannot be read (the error is swallowed).

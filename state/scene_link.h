@@ -100,6 +100,19 @@ class TKivgSceneLink {
   }
   // Carries out the requested transfer now (the new game's start, a defeat's return).
   virtual void PerformTeleport() {}
+  // Switches to the game-over scene when the party has members and none of them lives;
+  // on the field it first lets the world run until the message window has closed.
+  virtual void CheckGameOver() {}
+  // Gives every map event and parallel common event its first step on the map just
+  // entered, before the next frame is drawn.
+  virtual void RefreshEvents() {}
+  // A transfer has been requested and not yet carried out.
+  virtual bool TeleportPending() const { return false; }
+
+  // --- Save scene
+  // Sets up the save and load scene before scene code 5 is written: `saveMode` saves
+  // (else loads); `fromMenu` returns to the menu when it is left (else to the field).
+  virtual void SetSaveSceneMode(bool saveMode, bool fromMenu) { (void)saveMode, (void)fromMenu; }
 
   // --- Battle scene
   // The battle's formation: 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer.

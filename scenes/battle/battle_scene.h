@@ -40,6 +40,8 @@ class TKivBattleScene : public TKivScene {
   int32_t BackdropMode = 0;
   int32_t Formation = 0;  // 0 normal, 1 initiative, 2 back attack, 3 surround, 4 pincer
   int32_t TerrainId = 0;
+  // The field was dark when the battle started: the return to it shows no transition.
+  bool SkipReturnTransition = false;
 
  private:
   bool started_ = false;

@@ -15,6 +15,7 @@ TKivgCommandTable::TKivgCommandTable() {
   // One line per command family; a family that has not landed leaves its codes unclaimed.
   RegisterFlowCommands(*this);
   RegisterMessageCommands(*this);
+  RegisterSaveScreenCommand(*this);
 }
 
 TKivgCommandHandler TKivgCommandTable::Find(int32_t code) const {

@@ -56,5 +56,6 @@ class TKivgCommandTable {
 // The command families. Each adds its codes to `table`.
 void RegisterFlowCommands(TKivgCommandTable& table);
 void RegisterMessageCommands(TKivgCommandTable& table);
+void RegisterSaveScreenCommand(TKivgCommandTable& table);
 
 }  // namespace tessel

@@ -61,6 +61,9 @@ class TKivgBaseScripter : public TRecord<TKivgBaseScripter, TCatalogBaseItem> {
 
   bool IsRunning() const { return Frames.Count() > 0; }
   bool IsWaiting() const { return FramesToWait > 0; }
+  // True while a command of this interpreter runs (frames run from inside it must not run
+  // it again).
+  bool Executing() const { return executing_ > 0; }
   // The top frame; raises "Event script referenced an event that does not exist." when the
   // stack is empty.
   TKivgScriptData& CurrentFrame() const;
@@ -115,10 +118,6 @@ class TKivgBaseScripter : public TRecord<TKivgBaseScripter, TCatalogBaseItem> {
   uint8_t KeyLeft;
   uint8_t KeyRight;
   uint8_t KeyUp;
-
- protected:
-  // True while a command of this interpreter runs.
-  bool Executing() const { return executing_ > 0; }
 
  private:
   // Steps 1-5 of a line: the waits that hold it. False when the line must wait.

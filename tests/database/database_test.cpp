@@ -1,14 +1,11 @@
 #include "database/database.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "database/map_unit.h"
 #include "database/record_stream.h"
@@ -212,30 +209,9 @@ TEST(DataBase, GlobalsLiveAsLongAsTheOneDatabase) {
     EXPECT_TRUE(t.Catalog == nullptr && t.Record == nullptr) << t.Name;
 }
 
-// Runs kivdump on `file`; returns its exit status, its output and its error output.
-struct TDumpRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-TDumpRun RunKivdump(const test::TempFolder& folder, const std::string& file) {
-  const std::string errFile = folder.Folder() + "kivdump.err";
-  const std::string command =
-      std::string("'") + TESSEL_KIVDUMP + "' '" + file + "' 2>'" + errFile + "'";
-  TDumpRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, "", "popen failed"};
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
-  return run;
+// Runs kivdump on `file`.
+test::TProgramRun RunKivdump(const test::TempFolder& folder, const std::string& file) {
+  return test::RunProgram(TESSEL_KIVDUMP, file, folder);
 }
 
 TEST(Kivdump, PrintsTheValuesWrittenThroughTheRecordClasses) {
@@ -258,7 +234,7 @@ TEST(Kivdump, PrintsTheValuesWrittenThroughTheRecordClasses) {
     troop.Members.FindOrAdd(1)->MonsterId = 4;
     gamekit::WriteDataBaseFile(path);
   }
-  const TDumpRun run = RunKivdump(folder, path);
+  const test::TProgramRun run = RunKivdump(folder, path);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto json = nlohmann::json::parse(run.out);
   EXPECT_EQ(json["Header"], "KivDataBase");
@@ -285,7 +261,7 @@ TEST(Kivdump, PrintsFieldsASaveLeavesOutAtTheirResetValues) {
     TKivDataBase db;  // one tileset, its tables at their reset values
     gamekit::WriteDataBaseFile(path);
   }
-  const TDumpRun run = RunKivdump(folder, path);
+  const test::TProgramRun run = RunKivdump(folder, path);
   ASSERT_EQ(run.status, 0) << run.err;
   const auto tileset = nlohmann::json::parse(run.out)["DbChipSet"][0];
   ASSERT_TRUE(tileset.contains("Terrain")) << tileset.dump();
@@ -311,7 +287,7 @@ TEST(Kivdump, PrintsMapLayersAtTheSizeTheyWereLoadedWith) {
   }
   WriteVarInt(s, 0);
   test::TempFolder folder;
-  const TDumpRun run = RunKivdump(folder, folder.Write("Map0001.kmu", s.Bytes()).string());
+  const test::TProgramRun run = RunKivdump(folder, folder.Write("Map0001.kmu", s.Bytes()).string());
   ASSERT_EQ(run.status, 0) << run.err;
   const auto map = nlohmann::json::parse(run.out)["Map"];
   EXPECT_EQ(map["Width"], 30);
@@ -336,7 +312,7 @@ TEST(Kivdump, DamagedOrUnknownFilesPrintTheErrorAndExitTwo) {
       {"empty.bin", "", SStreamReadError},
   };
   for (const auto& c : cases) {
-    const TDumpRun run = RunKivdump(folder, folder.Write(c.name, Hex(c.bytes)).string());
+    const test::TProgramRun run = RunKivdump(folder, folder.Write(c.name, Hex(c.bytes)).string());
     EXPECT_EQ(run.status, 2) << c.name;
     EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.name;

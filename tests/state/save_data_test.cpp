@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "tests/support/support.h"
 #include "tools/gamekit/art.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/loaded_game.h"
 
 namespace tessel::test {
 namespace {
@@ -81,15 +83,7 @@ class SaveDataTest : public ::testing::Test {
       gamekit::WritePicture(game.Folder(), "CharSet", gamekit::art::kVillagers);
       game.Write();
     }
-    oldGameFolder_ = GameFolder;
-    GameFolder = Folder.Folder();
-    database_ = std::make_unique<TKivDataBase>();
-    database_->LoadFromGameFolder();
-    tree_.LoadFromGameFolder();
-    MapTree = &tree_;
-    unit_ = std::make_unique<TKivMap>(0, std::make_unique<TKivChipSetGraphic>(),
-                                      std::make_unique<TKivCharSetGraphic>());
-    MapUnit = unit_.get();
+    game_ = std::make_unique<gamekit::TLoadedGame>(Folder.Folder());
     link_ = std::make_unique<TKivgSceneLinkGuard>(Scenes);
     data_ = std::make_unique<TKivgSaveData>(&Audio);
     data_->Clear();
@@ -98,11 +92,7 @@ class SaveDataTest : public ::testing::Test {
   ~SaveDataTest() override {
     data_.reset();
     link_.reset();
-    MapUnit = nullptr;
-    unit_.reset();
-    MapTree = nullptr;
-    database_.reset();
-    GameFolder = oldGameFolder_;
+    game_.reset();
   }
 
   TKivgSaveData& Data() { return *data_; }
@@ -175,10 +165,7 @@ class SaveDataTest : public ::testing::Test {
   TSaveScenes Scenes;
 
  private:
-  std::string oldGameFolder_;
-  std::unique_ptr<TKivDataBase> database_;
-  TKivMapTree tree_;
-  std::unique_ptr<TKivMap> unit_;
+  std::unique_ptr<gamekit::TLoadedGame> game_;
   std::unique_ptr<TKivgSceneLinkGuard> link_;
   std::unique_ptr<TKivgSaveData> data_;
 };
@@ -304,6 +291,42 @@ TEST_F(SaveDataTest, RoundTripRestoresEverySingleton) {
   EXPECT_EQ(GameScripter->FramesToWait, 9);
   EXPECT_EQ(GameCommonEvents->ItemAt(0)->Scripter->FramesToWait, 11);
   EXPECT_EQ(ToHex(SaveBytes()), ToHex(saved));
+}
+
+TEST_F(SaveDataTest, KivdumpPrintsEachChunkByItsGlobalAndAgreesAfterARoundTrip) {
+  StartGame();
+  Backend.Clock().Advance(kMicrosPerHour);
+  GameParty->SetPosition(1, 4, 5);
+  GameHeroes->Get(2).SetName("Bea");
+  GameMap->Events.ItemAt(0)->X = 8;
+  GameScripter->FramesToWait = 9;
+  Data().SaveSlot(1);
+  ASSERT_TRUE(Data().LoadSlot(1));
+  Data().SaveSlot(2);
+  auto chunks = ChunksOf(ReadFile(TKivgSaveData::SlotFileName(1)));
+  chunks.insert(chunks.begin() + 11, {120, {0x01, 0x02, 0x00}});
+  WriteSlot(3, FileOf(chunks));
+
+  const TProgramRun first = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(1), Folder);
+  const TProgramRun second = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(2), Folder);
+  const TProgramRun extra = RunProgram(TESSEL_KIVDUMP, TKivgSaveData::SlotFileName(3), Folder);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  const auto json = nlohmann::ordered_json::parse(first.out);
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{
+                "Header", "GameSaveHeader", "GameSystem", "GameScreen", "GamePictures", "GameParty",
+                "GameBoat", "GameShip", "GameAirship", "GameHeroes", "GamePartyInfo",
+                "GameTeleports", "GameMap", "GamePanorama", "GameScripter", "GameCommonEvents"}));
+  EXPECT_DOUBLE_EQ(json.at("GameSaveHeader").at("SaveTime").get<double>(), 36526.0 + 1.0 / 24);
+  EXPECT_EQ(json.at("GameParty").at("X"), 4);
+  EXPECT_EQ(json.at("GameHeroes").at(1).at("OwnName"), "Bea");
+  EXPECT_EQ(json.at("GameMap").at("Events").at(0).at("X"), 8);
+  EXPECT_EQ(json.at("GameScripter").at("FramesToWait"), 9);
+  ASSERT_EQ(extra.status, 0) << extra.err;
+  EXPECT_EQ(nlohmann::ordered_json::parse(extra.out).at("Chunk120"), "01 02 00");
 }
 
 TEST_F(SaveDataTest, LoadedGameShowsTheSavedLeader) {

@@ -1,7 +1,11 @@
 #include "tests/support/support.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 namespace tessel::test {
@@ -29,11 +33,13 @@ std::filesystem::path TempFolder::Write(const std::string& relative,
   const auto full = path_ / relative;
   std::filesystem::create_directories(full.parent_path());
   std::ofstream out(full, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return full;
 }
 
-std::filesystem::path TempFolder::Write(const std::string& relative, const std::string& text) const {
+std::filesystem::path TempFolder::Write(const std::string& relative,
+                                        const std::string& text) const {
   return Write(relative, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -42,10 +48,14 @@ std::vector<uint8_t> Hex(const std::string& hex) {
   int nibble = -1;
   for (char c : hex) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else continue;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      continue;
     if (nibble < 0) {
       nibble = v;
     } else {
@@ -65,6 +75,25 @@ std::string ToHex(const std::vector<uint8_t>& bytes) {
     out += digits[b & 15];
   }
   return out;
+}
+
+TProgramRun RunProgram(const std::string& program, const std::string& argument,
+                       const TempFolder& scratch) {
+  const std::string errFile = scratch.Folder() + "program.err";
+  const std::string command = "'" + program + "' '" + argument + "' 2>'" + errFile + "'";
+  TProgramRun run{-1, "", ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "", "popen failed"};
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  run.err = text.str();
+  return run;
 }
 
 }  // namespace tessel::test

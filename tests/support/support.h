@@ -27,6 +27,17 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// What a program run by RunProgram did: its exit status, its output and its error output.
+struct TProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+// Runs `program` with the one argument `argument`; its error output goes through a file in
+// `scratch`. A status of -1 means the program did not run or end normally.
+TProgramRun RunProgram(const std::string& program, const std::string& argument,
+                       const TempFolder& scratch);
+
 // Bytes from a string of hex pairs, spaces ignored: Hex("82 2C").
 std::vector<uint8_t> Hex(const std::string& hex);
 // Hex pairs separated by spaces, for readable failure messages.
