@@ -3,6 +3,7 @@
 #include "scenes/battle/battle_scene.h"
 #include "scenes/field/field_scene.h"
 #include "scenes/main_form.h"
+#include "scenes/save_file_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -134,6 +135,14 @@ void TKivGameLink::RefreshEvents() {
 
 bool TKivGameLink::TeleportPending() const {
   return FieldScene && FieldScene->TeleportPending();
+}
+
+// --- Save scene
+
+void TKivGameLink::SetSaveSceneMode(bool saveMode, bool fromMenu) {
+  if (!SaveFileScene) return;
+  SaveFileScene->SaveMode = saveMode;
+  SaveFileScene->FromMenu = fromMenu;
 }
 
 // --- Battle scene

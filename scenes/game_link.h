@@ -47,6 +47,9 @@ class TKivGameLink : public TKivgSceneLink {
   void RefreshEvents() override;
   bool TeleportPending() const override;
 
+  // --- Save scene
+  void SetSaveSceneMode(bool saveMode, bool fromMenu) override;
+
   // --- Battle scene
   int32_t Formation() const override;
   void SetFormation(int32_t formation) override;

@@ -328,7 +328,10 @@ TEST_F(MainForm, ASceneChangeCostsNoFrameAndCodesAbove8StillPresentAndWait) {
                 [&](TFormKivGameMain& form) {
                   form.AfterSceneUpdate = [&] {
                     updates.push_back({backend_.Frame(), GameSystem->SceneCode});
-                    if (updates.size() == 10) GameSystem->SceneCode = scnField;
+                    if (updates.size() == 10) {
+                      MainDraw->Board().Brightness = 0;  // the title leaves a black screen
+                      GameSystem->SceneCode = scnField;
+                    }
                     if (updates.size() == 20) {
                       GameSystem->SceneCode = 9;
                       frameAt9 = backend_.Frame();
