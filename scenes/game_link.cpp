@@ -5,6 +5,7 @@
 #include "scenes/main_form.h"
 #include "scenes/name_scene.h"
 #include "scenes/shop_scene.h"
+#include "scenes/save_file_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
 #include "state/system.h"
@@ -157,6 +158,14 @@ void TKivGameLink::SetNameRequest(const TKivgNameRequest& request) {
 
 void TKivGameLink::SetShopRequest(const TKivgShopRequest& request) {
   if (ShopScene) ShopScene->SetRequest(request);
+}
+
+// --- Save scene
+
+void TKivGameLink::SetSaveSceneMode(bool saveMode, bool fromMenu) {
+  if (!SaveFileScene) return;
+  SaveFileScene->SaveMode = saveMode;
+  SaveFileScene->FromMenu = fromMenu;
 }
 
 // --- Battle scene

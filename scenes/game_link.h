@@ -52,6 +52,8 @@ class TKivGameLink : public TKivgSceneLink {
   void SetNameRequest(const TKivgNameRequest& request) override;
   // --- Shop scene
   void SetShopRequest(const TKivgShopRequest& request) override;
+  // --- Save scene
+  void SetSaveSceneMode(bool saveMode, bool fromMenu) override;
 
   // --- Battle scene
   int32_t Formation() const override;

@@ -324,11 +324,15 @@ TEST_F(MainForm, ASceneChangeCostsNoFrameAndCodesAbove8StillPresentAndWait) {
   std::vector<int> presents;  // after each served frame
   backend_.OnFrame = [&] { presents.push_back(backend_.HeadlessVideo().Presents()); };
   int frameAt9 = -1;
-  EXPECT_EQ(Run({}, 120,
+  // Without the logo and the title picture the title's start-up is one short fade.
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 120,
                 [&](TFormKivGameMain& form) {
                   form.AfterSceneUpdate = [&] {
                     updates.push_back({backend_.Frame(), GameSystem->SceneCode});
-                    if (updates.size() == 10) GameSystem->SceneCode = scnField;
+                    if (updates.size() == 10) {
+                      MainDraw->Board().Brightness = 0;  // the title leaves a black screen
+                      GameSystem->SceneCode = scnField;
+                    }
                     if (updates.size() == 20) {
                       GameSystem->SceneCode = 9;
                       frameAt9 = backend_.Frame();
@@ -352,7 +356,7 @@ TEST_F(MainForm, ClosingTheWindowDuringAFadeEndsTheProgramSilently) {
   WriteGame();
   int32_t brightness = -1;
   bool fadeEnded = false;
-  EXPECT_EQ(Run({}, 60,
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 60,
                 [&](TFormKivGameMain& form) {
                   form.AfterSceneUpdate = [&] {
                     if (brightness >= 0) return;
@@ -361,7 +365,7 @@ TEST_F(MainForm, ClosingTheWindowDuringAFadeEndsTheProgramSilently) {
                       int32_t& Brightness;
                       ~TNote() { Brightness = MainDraw->Board().Brightness; }
                     } note{brightness};
-                    TitleScene->FadeIn(1);
+                    TitleScene->FadeOut(1);  // the title has faded in by now
                     fadeEnded = true;
                   };
                 }),
@@ -375,7 +379,7 @@ TEST_F(MainForm, ClosingTheWindowDuringAFadeEndsTheProgramSilently) {
 TEST_F(MainForm, TheLinkAnswersForTheFormWhileItRunsAndEverythingIsFreedAfter) {
   WriteGame();
   bool testPlay = false;
-  EXPECT_EQ(Run({"TestPlay"}, 30,
+  EXPECT_EQ(Run({"TestPlay", "HideTitle"}, 30,
                 [&](TFormKivGameMain& form) {
                   form.AfterSceneUpdate = [&] {
                     testPlay = Scenes().TestPlayMode();
