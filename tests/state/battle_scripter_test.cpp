@@ -234,7 +234,6 @@ TEST_F(BattleScripterTest, APageWaitingOnAMessageStaysPendingAndResumes) {
 
 TEST_F(BattleScripterTest, APageWaitingFramesStaysPending) {
   TScript script;
-  script.Add(gamekit::cmWait, {0, 0});
   Mark(script, 1);
   scripter_.Frames.Push(script.List(), 0, false);
   scripter_.FramesToWait = 2;
