@@ -64,6 +64,16 @@ int32_t TKivGameLink::InnPrice() const {
   return MessageWindow ? MessageWindow->InnPrice : 0;
 }
 
+void TKivGameLink::MessageSetInnPayment(int32_t price) {
+  if (!MessageWindow) return;
+  MessageWindow->InnPayment = true;
+  MessageWindow->InnPrice = price;
+}
+
+void TKivGameLink::MessageCloseNow() {
+  if (MessageWindow) MessageWindow->Close();
+}
+
 TKivgResultHandle TKivGameLink::MessageResult() const {
   return MessageWindow ? MessageWindow->Result : TKivgResultHandle();
 }

@@ -27,6 +27,8 @@ class TKivGameLink : public TKivgSceneLink {
   bool InnPaymentPending() const override;
   void ClearInnPayment() override;
   int32_t InnPrice() const override;
+  void MessageSetInnPayment(int32_t price) override;
+  void MessageCloseNow() override;
   TKivgResultHandle MessageResult() const override;
   void MessageAddChoice(const std::string& text) override;
   void MessageSetCancelChoice(int32_t choice) override;
