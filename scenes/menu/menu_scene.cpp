@@ -12,6 +12,7 @@
 #include "platform/text/format.h"
 #include "scenes/field/field_scene.h"
 #include "scenes/menu/menu_common.h"
+#include "scenes/save_file_scene.h"
 #include "state/battle/hero.h"
 #include "state/finite_value.h"
 #include "state/map/event.h"
@@ -103,6 +104,10 @@ int32_t ConditionCount() {
 // returns here. The save screen does not take its mode and mark yet: only the scene code
 // changes for now.
 void HandOverToSaveScreen() {
+  if (SaveFileScene) {
+    SaveFileScene->SaveMode = true;
+    SaveFileScene->FromMenu = true;
+  }
   GameSystem->SceneCode = scnSaveLoad;
 }
 

@@ -1,4 +1,5 @@
 #include "scenes/menu/menu_scene.h"
+#include "scenes/save_file_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -473,9 +474,13 @@ TEST_F(MenuSceneTest, QuittingFadesTheMusicAndResetsTheGame) {
 }
 
 TEST_F(MenuSceneTest, SaveHandsOverToTheSaveScreen) {
+  TKivSaveFileScene saveScreen;
+  saveScreen.SaveMode = false;  // as a load from the title leaves it
   OpenMenu();
   Choose(mcmSave);
   EXPECT_EQ(system_.SceneCode, scnSaveLoad);
+  EXPECT_TRUE(saveScreen.SaveMode);
+  EXPECT_TRUE(saveScreen.FromMenu);
   EXPECT_EQ(scene_.MenuStarted, 0);
   EXPECT_EQ(audio_.Take(), std::vector<std::string>{"decision"});
   // Back from the save screen, the menu starts anew on its first command.
