@@ -212,6 +212,8 @@ class TKivgCharacter : public TRecord<TKivgCharacter, TCatalogItem> {
   bool RunRouteCommand(const TKivMoveRoute& route, int32_t& index, bool forced);
   // The begin-jump block starting at `index` (the command 24).
   void RunRouteJump(const TKivMoveRoute& route, int32_t& index, bool forced);
+  // Turns `Direction` for a face or turn command; any other code leaves it.
+  void ApplyFacingCommand(int32_t code);
   // Draws a character-sheet sprite at (x, y) with its loop copies.
   void DrawSheetSprite(TVellumBoard& board, int32_t x, int32_t y);
   void DrawTileSprite(TVellumBoard& board, int32_t x, int32_t y);

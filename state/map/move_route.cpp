@@ -139,22 +139,7 @@ bool TKivgCharacter::RunRouteCommand(const TKivMoveRoute& route, int32_t& index,
 
   if (code >= rcFaceUp && code <= rcFaceAwayFromHero) {
     Direction = Facing;
-    if (code <= rcFaceLeft)
-      Direction = static_cast<uint8_t>(code - rcFaceUp);
-    else if (code == rcTurnRight)
-      TurnRight();
-    else if (code == rcTurnLeft)
-      TurnLeft();
-    else if (code == rcTurnAround)
-      TurnAround();
-    else if (code == rcTurnRandom)
-      TurnRandom();
-    else if (code == rcFaceRandom)
-      FaceRandom();
-    else if (code == rcFaceHero)
-      FaceHero();
-    else
-      FaceAwayFromHero();
+    ApplyFacingCommand(code);
     Facing = Direction;
     ++index;
     WaitLimit = RouteWait(Frequency) / 2;
@@ -230,6 +215,25 @@ bool TKivgCharacter::RunRouteCommand(const TKivMoveRoute& route, int32_t& index,
   return true;
 }
 
+void TKivgCharacter::ApplyFacingCommand(int32_t code) {
+  if (code >= rcFaceUp && code <= rcFaceLeft)
+    Direction = static_cast<uint8_t>(code - rcFaceUp);
+  else if (code == rcTurnRight)
+    TurnRight();
+  else if (code == rcTurnLeft)
+    TurnLeft();
+  else if (code == rcTurnAround)
+    TurnAround();
+  else if (code == rcTurnRandom)
+    TurnRandom();
+  else if (code == rcFaceRandom)
+    FaceRandom();
+  else if (code == rcFaceHero)
+    FaceHero();
+  else if (code == rcFaceAwayFromHero)
+    FaceAwayFromHero();
+}
+
 void TKivgCharacter::RunRouteJump(const TKivMoveRoute& route, int32_t& index, bool forced) {
   const int32_t begin = index;
   const uint8_t direction = Direction;
@@ -254,22 +258,14 @@ void TKivgCharacter::RunRouteJump(const TKivMoveRoute& route, int32_t& index, bo
     }
     if (code <= rcMoveUpLeft && code >= rcMoveUp)
       Direction = static_cast<uint8_t>(code);
-    else if (code >= rcFaceUp && code <= rcFaceLeft)
-      Direction = static_cast<uint8_t>(code - rcFaceUp);
-    else if (code == rcMoveRandom || code == rcFaceRandom)
+    else if (code == rcMoveRandom)
       FaceRandom();
-    else if (code == rcMoveTowardHero || code == rcFaceHero)
+    else if (code == rcMoveTowardHero)
       FaceHero();
-    else if (code == rcMoveAwayFromHero || code == rcFaceAwayFromHero)
+    else if (code == rcMoveAwayFromHero)
       FaceAwayFromHero();
-    else if (code == rcTurnRight)
-      TurnRight();
-    else if (code == rcTurnLeft)
-      TurnLeft();
-    else if (code == rcTurnAround)
-      TurnAround();
-    else if (code == rcTurnRandom)
-      TurnRandom();
+    else
+      ApplyFacingCommand(code);
     if (IsMove(code)) {
       int32_t dx, dy;
       StepOf(Direction, dx, dy);
