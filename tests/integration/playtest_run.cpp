@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "media/image/png.h"
 
 namespace tessel::test {
@@ -40,6 +42,29 @@ void WriteText(const fs::path& path, const std::string& text) {
 std::string TestEnvironment(const TempFolder& scratch) {
   return "env TESSEL_USER_STORE=" + ShellQuote((scratch.Path() / "registry.ini").string()) +
          " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ";
+}
+
+void Differences(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b,
+                 const std::string& path, std::vector<std::string>& out) {
+  if (a.type() != b.type()) {
+    out.push_back(path);
+  } else if (a.is_object()) {
+    for (const auto& item : a.items()) {
+      const std::string member = path.empty() ? item.key() : path + "." + item.key();
+      if (b.contains(item.key()))
+        Differences(item.value(), b.at(item.key()), member, out);
+      else
+        out.push_back(member);
+    }
+    for (const auto& item : b.items())
+      if (!a.contains(item.key()))
+        out.push_back(path.empty() ? item.key() : path + "." + item.key());
+  } else if (a.is_array() && a.size() == b.size()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      Differences(a[i], b[i], path + "[" + std::to_string(i) + "]", out);
+  } else if (a != b) {
+    out.push_back(path);
+  }
 }
 
 int ExitStatus(int raw) {
@@ -105,6 +130,12 @@ std::string Kivdump(const fs::path& file, const TempFolder& scratch) {
     throw std::runtime_error("kivdump " + file.string() + " ended with status " +
                              std::to_string(status) + ": " + ReadFileText(err));
   return ReadFileText(out);
+}
+
+std::vector<std::string> DumpDifferences(const std::string& a, const std::string& b) {
+  std::vector<std::string> out;
+  Differences(nlohmann::ordered_json::parse(a), nlohmann::ordered_json::parse(b), "", out);
+  return out;
 }
 
 TCapturedFrame ReadCapture(const fs::path& png) {

@@ -15,11 +15,11 @@ namespace tessel::test {
 // What one playtest run is given. `Keys` is the key script's text ("FRAME KEY KEY ..."
 // lines, "#" comments); empty runs without keys.
 struct TPlaytestSetup {
-  std::string Words;
+  std::string Words{};
   int64_t Frames = 600;
   uint32_t Seed = 0;
-  std::string Keys;
-  std::vector<int64_t> CaptureAt;
+  std::string Keys{};
+  std::vector<int64_t> CaptureAt{};
 };
 
 // What it did: the exit status (-1 when it did not end normally), its standard error, the
@@ -58,6 +58,11 @@ TPlaytestRun RunPlaytest(const std::filesystem::path& game, const TPlaytestSetup
 // kivdump's JSON text for `file`; raises std::runtime_error with kivdump's error output
 // when it fails.
 std::string Kivdump(const std::filesystem::path& file, const TempFolder& scratch);
+
+// Where two kivdump texts differ: the paths of the differing values in document order
+// ("GameSystem.TimesSaved", "GameMap.Events[1].X"); a member that only one side has, or an
+// array of another length, is one difference at its own path.
+std::vector<std::string> DumpDifferences(const std::string& a, const std::string& b);
 
 // A capture PNG read back; raises when it cannot be read.
 TCapturedFrame ReadCapture(const std::filesystem::path& png);
