@@ -118,12 +118,12 @@ bool TakeReturnFromSaveScreen() {
   return false;
 }
 
-// After a map skill's travel: the field's events select their pages on the new map and
-// the field fades in. The field scene's own refresh of its events takes the place of the
-// map's page selection once the field has one.
+// After a map skill's travel, which has selected the pages on the new map: the field's
+// events take their first step there and the field fades in.
 void ShowFieldAfterTravel() {
-  RefreshMapEvents();
-  if (FieldScene) FieldScene->FadeIn(kFieldTravelFadeStep);
+  if (!FieldScene) return;
+  FieldScene->RefreshEvents();
+  FieldScene->FadeIn(kFieldTravelFadeStep);
 }
 
 }  // namespace
