@@ -126,7 +126,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
   // Switches and variables: the variables hold what the other families left.
   EXPECT_EQ(Numbers(system.at("Switches"), 1), (std::vector<int32_t>{1, 1, 0, 1, 0, 0, 1}));
   const std::vector<int32_t> variables = Numbers(system.at("Variables"), 4);
-  ASSERT_EQ(variables.size(), static_cast<size_t>(vrKeysDone))
+  ASSERT_EQ(variables.size(), static_cast<size_t>(vrChoice))
       << "nothing after the save screen is in the save";
   struct TVariableCase {
     int32_t Id;
@@ -162,6 +162,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
       {vrHeldKey, 0},
       {vrPressedKey, 17},  // the digit 7
       {vrKeysDone, 1},
+      {vrChoice, 1},
   };
   for (const TVariableCase& c : cases)
     EXPECT_EQ(variables[static_cast<size_t>(c.Id - 1)], c.Value) << "variable " << c.Id;

@@ -212,9 +212,22 @@ void Keys(TScript& s) {
       .Variable(vrKeysDone, opSet, 1);
 }
 
+// A message with a face, a timed wait and a choice: the one family that needs the player
+// before the key waits.
+void Messages(TScript& s) {
+  s.Add(cmMessageOptions, {0, 2, 0, 0})
+      .Face(art::kFaces, fcSage)
+      .Message("Welcome to the tour of Tessel.\nEvery command runs once.")
+      .NoFace()
+      .Wait(5)
+      .Choices({"Go on", "Stay"}, 2,
+               [](TScript& b, int32_t choice) { b.Variable(vrChoice, opSet, choice + 1); });
+}
+
 void Opening(TGameFolder& game) {
   TKivEventItem& opening = game.AddEvent(game.Map(mpStart), 1, 1, "Opening");
   TScript s;
+  Messages(s);
   Values(s);
   Heroes(s);
   Settings(s);

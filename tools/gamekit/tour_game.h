@@ -77,6 +77,7 @@ enum TVariable : int32_t {
   vrHeldKey,     // key input of the keys held: none
   vrPressedKey,  // key input waiting for a digit
   vrKeysDone,    // 1 once both key waits are over
+  vrChoice,      // the choice answered at the opening's message: the first
   vrAfterSave,   // 1 once the save screen has closed: never in the save
   kVariables = vrAfterSave,
 };
