@@ -34,10 +34,13 @@ int32_t ToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// The smallest i with start + i x step >= bound, for step > 0: estimated in floating point,
-// then settled exactly (the estimate is off by one or two at most).
-int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
-  int64_t i = static_cast<int64_t>(static_cast<double>(bound - start) * inverse);
+// The smallest i with start + i x step >= bound, for step > 0: estimated in floating point
+// and rounded up, then settled exactly (the estimate is off by one at most, so the loops
+// seldom run).
+inline int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
+  const double estimate = static_cast<double>(bound - start) * inverse;
+  int64_t i = static_cast<int64_t>(estimate);
+  i += static_cast<double>(i) < estimate ? 1 : 0;
   while (start + i * step < bound) ++i;
   while (start + (i - 1) * step >= bound) --i;
   return i;
@@ -45,8 +48,8 @@ int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse)
 
 // Narrows [first, last) to the steps i where lo <= start + i x step < hi. `inverse` is
 // 1 / |step|.
-void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi,
-                 int64_t& first, int64_t& last) {
+inline void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi,
+                        int64_t& first, int64_t& last) {
   int64_t a, b;
   if (step > 0) {
     a = FirstAtLeast(start, step, lo, inverse);
@@ -62,6 +65,31 @@ void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_
   first = std::max(first, a);
   last = std::min(last, b);
 }
+
+// floor(k x num / den) for k = k0, k0 + 1, ... (k0 and num at least 0, den above 0): one
+// wide division to start, then only additions, exact for any 32-bit spans.
+class TScaleSteps {
+ public:
+  TScaleSteps(int64_t k0, int64_t num, int64_t den)
+      : den_(den), stepQuotient_(num / den), stepRemainder_(num % den) {
+    const Wide product = static_cast<Wide>(k0) * num;
+    quotient_ = static_cast<int64_t>(product / den);
+    remainder_ = static_cast<int64_t>(product % den);
+  }
+  int64_t Value() const { return quotient_; }
+  void Next() {
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= den_) {
+      remainder_ -= den_;
+      ++quotient_;
+    }
+  }
+
+ private:
+  int64_t den_, stepQuotient_, stepRemainder_;
+  int64_t quotient_, remainder_;
+};
 
 // The scaled clip of one axis: position p with length n on the clipped side, q and m on
 // the other side, scaled along so the ratio holds. Empty spans are left alone: nothing is
@@ -95,9 +123,10 @@ int64_t SourceRun(int64_t dest, int64_t destLength, int64_t source, int64_t sour
   const int64_t first = std::max<int64_t>(dest, 0);
   const int64_t last = std::min<int64_t>(dest + destLength, boardLength);
   int64_t start = first;
-  for (int64_t at = first; at < last; ++at) {
-    const int64_t index =
-        source + static_cast<int64_t>(static_cast<Wide>(at - dest) * sourceLength / destLength);
+  if (first >= last) return start;
+  TScaleSteps offset(first - dest, sourceLength, destLength);
+  for (int64_t at = first; at < last; ++at, offset.Next()) {
+    const int64_t index = source + offset.Value();
     if (index < 0) {
       start = at + 1;
       continue;
@@ -116,6 +145,10 @@ enum class PutMode { Opaque, OpaqueSkip, Blend, BlendSkip };
 // Eight pixels of 16 bits, and eight indices (the compiler's vector extension).
 using U16x8 = uint16_t __attribute__((vector_size(16)));
 using U8x8 = uint8_t __attribute__((vector_size(8)));
+// Four 32-bit offsets.
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+// Two doubles, computed lane by lane exactly as two scalars would be.
+using F64x2 = double __attribute__((vector_size(16)));
 
 template <PutMode Mode>
 struct RowPutter {
@@ -363,34 +396,55 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
   const int64_t dv = TruncCoordinate(-kFixedOne * s / zoom);
   const double inverseU = du != 0 ? 1.0 / std::abs(static_cast<double>(du)) : 0;
   const double inverseV = dv != 0 ? 1.0 / std::abs(static_cast<double>(dv)) : 0;
-  const double fx = static_cast<double>(left - x);
+  // Each row's start position in the source, u and v side by side: one packed division a
+  // row gives the same values as two scalar ones. All rows are set up before any is drawn,
+  // so the set-ups overlap instead of each waiting for the row drawn before it.
+  const F64x2 fromColumn = {static_cast<double>(left - x) * c, -static_cast<double>(left - x) * s};
+  const F64x2 perRow = {s, c};
+  const F64x2 zooms = {zoom, zoom};
+  const F64x2 corner = {static_cast<double>(sourceRect.Left), static_cast<double>(sourceRect.Top)};
+  const F64x2 anchor = {static_cast<double>(ox), static_cast<double>(oy)};
+  const F64x2 fixedOne = {kFixedOne, kFixedOne};
+  runs_.clear();
+  for (int64_t row = top; row < bottom; ++row) {
+    const double fy = static_cast<double>(row - y);
+    const F64x2 start =
+        fixedOne * ((fromColumn + F64x2{fy, fy} * perRow) / zooms + corner + anchor);
+    const int64_t u0 = TruncCoordinate(start[0]);
+    const int64_t v0 = TruncCoordinate(start[1]);
+    // The columns whose source lies inside form one run: find it instead of testing
+    // every pixel of the box.
+    int64_t first = 0, last = right - left;
+    NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
+    NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
+    if (first >= last) continue;
+    // Inside the run every position lies on the sheet, below 2^29 in 16.16, and so do
+    // the steps between two of them: 32 bits suffice.
+    runs_.push_back({static_cast<int32_t>(row), static_cast<int32_t>(left + first),
+                     static_cast<int32_t>(last - first), static_cast<uint32_t>(u0 + first * du),
+                     static_cast<uint32_t>(v0 + first * dv)});
+  }
+
   const uint8_t* pixels = sheet.Pixels();
   const uint32_t sheetWidth = static_cast<uint32_t>(sheet.Width());
+  const uint32_t stepU = static_cast<uint32_t>(du), stepV = static_cast<uint32_t>(dv);
+  // Room for a last group of four past the widest run.
+  offsets_.resize(static_cast<size_t>(right - left) + 4);
+  uint32_t* const offsets = offsets_.data();
   WithPutter(sheet, [&](auto put) {
-    for (int64_t row = top; row < bottom; ++row) {
-      const double fy = static_cast<double>(row - y);
-      const int64_t u0 =
-          TruncCoordinate(kFixedOne * ((fx * c + fy * s) / zoom + sourceRect.Left + ox));
-      const int64_t v0 =
-          TruncCoordinate(kFixedOne * ((-fx * s + fy * c) / zoom + sourceRect.Top + oy));
-      // The columns whose source lies inside form one run: find it instead of testing
-      // every pixel of the box.
-      int64_t first = 0, last = right - left;
-      NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
-      NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
-      if (first >= last) continue;
-      // Inside the run every position lies on the sheet, below 2^29 in 16.16, and so do
-      // the steps between two of them: 32 bits suffice.
-      uint32_t u = static_cast<uint32_t>(u0 + first * du);
-      uint32_t v = static_cast<uint32_t>(v0 + first * dv);
-      const uint32_t stepU = static_cast<uint32_t>(du), stepV = static_cast<uint32_t>(dv);
-      put(ScanLine(static_cast<int32_t>(row)) + left + first, static_cast<int32_t>(last - first),
-          [&u, &v, stepU, stepV, pixels, sheetWidth](int32_t) {
-            const uint8_t p = pixels[(v >> 16) * sheetWidth + (u >> 16)];
-            u += stepU;
-            v += stepV;
-            return p;
-          });
+    for (const TRotatedRun& run : runs_) {
+      // The sheet offsets of the run first, four at a time; then the row is put as a
+      // stretched one is.
+      U32x4 uk = U32x4{0, 1, 2, 3} * stepU + run.U;
+      U32x4 vk = U32x4{0, 1, 2, 3} * stepV + run.V;
+      for (int32_t k = 0; k < run.Count; k += 4) {
+        const U32x4 offset = (vk >> 16) * sheetWidth + (uk >> 16);
+        std::memcpy(offsets + k, &offset, sizeof offset);
+        uk += 4 * stepU;
+        vk += 4 * stepV;
+      }
+      put(ScanLine(run.Row) + run.First, run.Count,
+          [pixels, offsets](int32_t i) { return pixels[offsets[i]]; });
     }
   });
 }
@@ -445,17 +499,17 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
   const bool shared = anyLast - anyFirst <= 4 * int64_t{width_} + 64;
   auto fillColumns = [&](int64_t first, int64_t last) {
     columns_.resize(static_cast<size_t>(last - first));
-    for (int64_t i = first; i < last; ++i) {
-      const int64_t col = static_cast<int64_t>(static_cast<Wide>(srcWidth) * i / span);
-      columns_[i - first] = static_cast<int32_t>(sourceRect.Left + std::clamp(col, colMin, colMax));
-    }
+    TScaleSteps col(first, srcWidth, span);
+    for (int64_t i = first; i < last; ++i, col.Next())
+      columns_[i - first] =
+          static_cast<int32_t>(sourceRect.Left + std::clamp(col.Value(), colMin, colMax));
   };
   if (shared) fillColumns(anyFirst, anyLast);
 
   WithPutter(sheet, [&](auto put) {
-    for (int64_t j = 0; j < dh; ++j) {
-      const int64_t scaled =
-          static_cast<int64_t>(static_cast<Wide>(srcHeight) * (j + dy - top) / (bottom - top));
+    TScaleSteps scaledRow(dy - top, srcHeight, bottom - top);
+    for (int64_t j = 0; j < dh; ++j, scaledRow.Next()) {
+      const int64_t scaled = scaledRow.Value();
       const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
       const int64_t row = sy + rel;
       if (row < 0 || row >= sheet.Height() || row < sourceRect.Top) continue;
