@@ -142,9 +142,8 @@ int64_t SourceRun(int64_t dest, int64_t destLength, int64_t source, int64_t sour
 // called once per pixel, in order, so it may step through the source as it goes.
 enum class PutMode { Opaque, OpaqueSkip, Blend, BlendSkip };
 
-// Eight pixels of 16 bits, and eight indices (the compiler's vector extension).
+// Eight pixels of 16 bits (the compiler's vector extension).
 using U16x8 = uint16_t __attribute__((vector_size(16)));
-using U8x8 = uint8_t __attribute__((vector_size(8)));
 // Four 32-bit offsets.
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 // Two doubles, computed lane by lane exactly as two scalars would be.
@@ -167,52 +166,43 @@ struct RowPutter {
         if (p != 0) dst[i] = colors[p];
       }
     } else {
-      // Blends go in pieces: the colours are looked up first, then blended in a loop
-      // simple enough for the compiler to run on many pixels at once.
-      constexpr int32_t kPiece = 64;
-      uint8_t index[kPiece];
-      uint16_t color[kPiece];
-      for (int32_t at = 0; at < count; at += kPiece) {
-        const int32_t n = std::min(kPiece, count - at);
-        for (int32_t k = 0; k < n; ++k) {
-          index[k] = fetch(at + k);
-          color[k] = colors[index[k]];
+      // Blends go eight pixels at a time, their colours and indices gathered straight
+      // into vectors: written to memory one by one and read back whole, they would wait
+      // for every write to land first.
+      int32_t i = 0;
+      for (; i + 8 <= count; i += 8) {
+        uint8_t p[8];
+        for (int32_t k = 0; k < 8; ++k) p[k] = fetch(i + k);
+        const U16x8 color = {colors[p[0]], colors[p[1]], colors[p[2]], colors[p[3]],
+                             colors[p[4]], colors[p[5]], colors[p[6]], colors[p[7]]};
+        U16x8 board;
+        std::memcpy(&board, dst + i, sizeof board);
+        U16x8 mixed = Blend(color, board);
+        if constexpr (Mode == PutMode::BlendSkip) {
+          const U16x8 index = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+          const U16x8 keep = reinterpret_cast<U16x8>(index == 0);
+          mixed = (mixed & ~keep) | (board & keep);
         }
-        BlendPiece(dst + at, color, index, n);
+        std::memcpy(dst + i, &mixed, sizeof mixed);
+      }
+      for (; i < count; ++i) {
+        const uint8_t p = fetch(i);
+        if (Mode == PutMode::BlendSkip && p == 0) continue;
+        const U16x8 mixed = Blend(U16x8{colors[p]}, U16x8{dst[i]});
+        dst[i] = mixed[0];
       }
     }
   }
 
   // Each 5- or 6-bit channel becomes (source x a + board x (257 - a)) shr 8; every sum
   // stays below 2^14, so 16-bit lanes hold it, eight pixels at a time.
-  void BlendPiece(uint16_t* dst, const uint16_t* color, const uint8_t* index, int32_t n) const {
+  U16x8 Blend(U16x8 c, U16x8 d) const {
     const uint16_t wa = static_cast<uint16_t>(a);
     const uint16_t wd = static_cast<uint16_t>(kBlendTotal - a);
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-      U16x8 c, d;
-      std::memcpy(&c, color + k, sizeof c);
-      std::memcpy(&d, dst + k, sizeof d);
-      const U16x8 r = ((c >> 11) * wa + (d >> 11) * wd) >> 8;
-      const U16x8 g = (((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8;
-      const U16x8 b = ((c & 31) * wa + (d & 31) * wd) >> 8;
-      U16x8 mixed = r << 11 | g << 5 | b;
-      if constexpr (Mode == PutMode::BlendSkip) {
-        U8x8 bytes;
-        std::memcpy(&bytes, index + k, sizeof bytes);
-        const U16x8 keep = reinterpret_cast<U16x8>(__builtin_convertvector(bytes, U16x8) == 0);
-        mixed = (mixed & ~keep) | (d & keep);
-      }
-      std::memcpy(dst + k, &mixed, sizeof mixed);
-    }
-    for (; k < n; ++k) {
-      const uint16_t c = color[k], d = dst[k];
-      const uint16_t r = static_cast<uint16_t>(((c >> 11) * wa + (d >> 11) * wd) >> 8);
-      const uint16_t g = static_cast<uint16_t>((((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8);
-      const uint16_t b = static_cast<uint16_t>(((c & 31) * wa + (d & 31) * wd) >> 8);
-      const uint16_t mixed = static_cast<uint16_t>(r << 11 | g << 5 | b);
-      dst[k] = (Mode == PutMode::BlendSkip && index[k] == 0) ? d : mixed;
-    }
+    const U16x8 r = ((c >> 11) * wa + (d >> 11) * wd) >> 8;
+    const U16x8 g = (((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8;
+    const U16x8 b = ((c & 31) * wa + (d & 31) * wd) >> 8;
+    return r << 11 | g << 5 | b;
   }
 };
 
