@@ -173,6 +173,12 @@ struct RowPutter {
       for (; i + 8 <= count; i += 8) {
         uint8_t p[8];
         for (int32_t k = 0; k < 8; ++k) p[k] = fetch(i + k);
+        uint64_t any;
+        if constexpr (Mode == PutMode::BlendSkip) {
+          // Eight see-through pixels (as in the empty half of a split picture): nothing.
+          std::memcpy(&any, p, sizeof any);
+          if (any == 0) continue;
+        }
         const U16x8 color = {colors[p[0]], colors[p[1]], colors[p[2]], colors[p[3]],
                              colors[p[4]], colors[p[5]], colors[p[6]], colors[p[7]]};
         U16x8 board;
