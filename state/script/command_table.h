@@ -86,5 +86,9 @@ void RegisterSaveScreenCommand(TKivgCommandTable& table);
 // body only after a failed branch of its indent.
 void TakeBranch(const TKivgCommand& c, bool held);
 void CommandElse(const TKivgCommand& c);
+// The branches that follow a choice, a battle, a shop or an inn, one per outcome: the
+// branch whose `outcome` the result byte holds runs and marks it taken, so the siblings
+// after it skip; any other skips its body and leaves the byte for them.
+void TakeOutcomeBranch(const TKivgCommand& c, int32_t outcome);
 
 }  // namespace tessel

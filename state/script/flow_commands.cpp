@@ -252,6 +252,15 @@ void CommandElse(const TKivgCommand& c) {
   TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
 }
 
+void TakeOutcomeBranch(const TKivgCommand& c, int32_t outcome) {
+  const int32_t indent = c.Line.Indent;
+  if (c.Frame.ResultAt(indent) != outcome) {
+    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+    return;
+  }
+  c.Frame.SetResultAt(indent, kResultBranchTaken);
+}
+
 void RegisterFlowCommands(TKivgCommandTable& table) {
   table.Register(ecEndOfScript, CommandEndScript);
   table.Register(ecCallCommonEvent, CommandCallCommonEvent);
