@@ -12,6 +12,10 @@ class TKivgPlayerItem;
 // hero switch of the equipment and status screens, and the hero lines two screens show
 // alike.
 
+// A hero's row (TKivgPlayerItem::Row): the front row, or the back row.
+inline constexpr int32_t kFrontRow = 0;
+inline constexpr int32_t kBackRow = 1;
+
 // Brightness percent a frame of the fades between menu screens.
 inline constexpr double kMenuFadeStep = 20;
 

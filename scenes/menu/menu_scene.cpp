@@ -59,8 +59,6 @@ constexpr int32_t kWideCostX = 104;
 constexpr int32_t kCostX = 110;
 constexpr int32_t kPercentWideLimit = 99;
 
-constexpr int32_t kFrontRow = 0;
-constexpr int32_t kBackRow = 1;
 constexpr int32_t kParamBonuses = 6;
 // Medicine scopes.
 constexpr uint8_t kOneMember = 0;
