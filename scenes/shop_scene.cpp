@@ -46,10 +46,6 @@ constexpr int32_t kInfoLabelX = 8;
 constexpr int32_t kInfoCountX = 116;
 constexpr int32_t kInfoHeldY = 8;
 constexpr int32_t kInfoEquippedY = 24;
-// Where the face is drawn over the message window.
-constexpr int32_t kFaceLeftX = 16;
-constexpr int32_t kFaceRightX = 256;
-constexpr int32_t kFaceY = 176;
 // The members' sprites: feet at (200 + 32 i, 68), facing down, arrows above the right.
 constexpr int32_t kShownMembers = 4;
 constexpr int32_t kSpriteX = 200;
@@ -438,11 +434,7 @@ void TKivShopScene::Draw() {
       DrawParty(selling ? SoldItem : BuyWindow.CurrentItem());
     }
   }
-  if (GameSystem->FaceVisible()) {
-    TVellumSheet& face = GameSystem->FaceSheet;
-    const int32_t x = GameSystem->FaceRight != 0 ? kFaceRightX : kFaceLeftX;
-    MainDraw->Board().Draw(x, kFaceY, face.GetBounds(), face);
-  }
+  TKivMessageWindow::DrawFace(MainDraw->Board(), kMessageRect.Left, kMessageRect.Top);
 }
 
 bool TKivShopScene::MayUse(const TKivgPlayerItem& hero, int32_t itemId) {
