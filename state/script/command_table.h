@@ -37,6 +37,9 @@ struct TKivgCommand {
   int32_t ValueByMode(int32_t modeIndex) const;
 };
 
+// Variable `id`'s value; 0 while there is no system state.
+int32_t VariableValue(int32_t id);
+
 // Frames of a duration given in tenths of a second; saturates instead of overflowing.
 inline int32_t TenthsToFrames(int32_t tenths) {
   constexpr int64_t kFramesPerTenth = 6;

@@ -105,7 +105,7 @@ void CommandBattle(const TKivgCommand& c) {
       setup.TroopId = c.Param(1);
       break;
     case tsVariable:
-      setup.TroopId = GameSystem != nullptr ? GameSystem->GetVariable(c.Param(1)) : 0;
+      setup.TroopId = VariableValue(c.Param(1));
       break;
     default:
       setup.TroopId = 0;
