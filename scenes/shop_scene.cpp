@@ -1,7 +1,6 @@
 #include "scenes/shop_scene.h"
 
 #include <algorithm>
-#include <array>
 
 #include "database/database.h"
 #include "database/item.h"
@@ -71,20 +70,6 @@ constexpr uint8_t kTraded = 0;
 void Sound(const TKivSound& sound) {
   GameSystem->PlaySound(sound);
 }
-
-// Puts a member's five slots back however the comparison ends.
-class TEquipmentRestore {
- public:
-  explicit TEquipmentRestore(TKivgPlayerItem& hero) : hero_(hero), saved_(hero.Equipment) {}
-  ~TEquipmentRestore() { Restore(); }
-  TEquipmentRestore(const TEquipmentRestore&) = delete;
-  TEquipmentRestore& operator=(const TEquipmentRestore&) = delete;
-  void Restore() { hero_.Equipment = saved_; }
-
- private:
-  TKivgPlayerItem& hero_;
-  std::array<uint16_t, kEquipmentSlots> saved_;
-};
 
 }  // namespace
 

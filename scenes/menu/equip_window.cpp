@@ -33,20 +33,6 @@ constexpr int32_t kLowerColor = 3;
 // The count after an item's name in the list.
 constexpr int32_t kCountX = 120;
 
-// Restores the hero's five slots when it goes out of scope.
-class TSlotsRestorer {
- public:
-  TSlotsRestorer(TKivgPlayerItem& hero, const std::array<uint16_t, kEquipmentSlots>& slots)
-      : hero_(hero), slots_(slots) {}
-  ~TSlotsRestorer() { hero_.Equipment = slots_; }
-  TSlotsRestorer(const TSlotsRestorer&) = delete;
-  TSlotsRestorer& operator=(const TSlotsRestorer&) = delete;
-
- private:
-  TKivgPlayerItem& hero_;
-  std::array<uint16_t, kEquipmentSlots> slots_;
-};
-
 void PlaySystemSound(const TKivSound& sound) {
   GameSystem->PlaySound(sound);
 }
@@ -163,7 +149,7 @@ void TKivEquipWindow::UpdateHelp() {
 
 std::array<int32_t, 4> TKivEquipWindow::PreviewValues() const {
   TKivgPlayerItem& hero = Hero();
-  const TSlotsRestorer restorer(hero, SavedEquipment);
+  const TEquipmentRestore restore(hero, SavedEquipment);
   hero.Equipment = SavedEquipment;
   hero.SetEquipmentRaw(Slot, ListItem());
   return {hero.GetAttack(), hero.GetDefence(), hero.GetSpirit(), hero.GetAgility()};

@@ -20,6 +20,17 @@ constexpr int32_t kSlotLine = 16;
 
 }  // namespace
 
+TEquipmentRestore::TEquipmentRestore(TKivgPlayerItem& hero)
+    : TEquipmentRestore(hero, hero.Equipment) {}
+
+TEquipmentRestore::TEquipmentRestore(TKivgPlayerItem& hero,
+                                     const std::array<uint16_t, kEquipmentSlots>& slots)
+    : hero_(hero), saved_(slots) {}
+
+void TEquipmentRestore::Restore() {
+  hero_.Equipment = saved_;
+}
+
 bool NewlyPressed(int32_t input) {
   return MainInput && (MainInput->Trigger & InputBit(input)) != 0;
 }

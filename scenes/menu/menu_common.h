@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "database/hero.h"
 
 namespace tessel {
 
@@ -36,6 +39,23 @@ void FadeMenuIn();
 // The experience and the next level's need, "%7d/%7d", or "-------/-------" at the
 // highest level the hero can reach.
 std::string ExperienceText(const TKivgPlayerItem& hero);
+
+// Puts a hero's five slots back as they were (or as `slots` gives them) however the scope
+// ends, exceptions included: the previews of the equipment screen and the shop try pieces
+// on without changing the hero. Restore puts them back early.
+class TEquipmentRestore {
+ public:
+  explicit TEquipmentRestore(TKivgPlayerItem& hero);
+  TEquipmentRestore(TKivgPlayerItem& hero, const std::array<uint16_t, kEquipmentSlots>& slots);
+  ~TEquipmentRestore() { Restore(); }
+  TEquipmentRestore(const TEquipmentRestore&) = delete;
+  TEquipmentRestore& operator=(const TEquipmentRestore&) = delete;
+  void Restore();
+
+ private:
+  TKivgPlayerItem& hero_;
+  std::array<uint16_t, kEquipmentSlots> saved_;
+};
 
 // The five slot labels at x 8 (the weapon word twice for a two-weapon hero) and the name
 // of each filled slot at x 68, one line of 16 pixels each from y 8, drawn directly.
