@@ -67,10 +67,6 @@ constexpr int32_t kArrowWorn = 3;
 constexpr uint8_t kNoTrade = 1;
 constexpr uint8_t kTraded = 0;
 
-void Sound(const TKivSound& sound) {
-  GameSystem->PlaySound(sound);
-}
-
 }  // namespace
 
 TKivShopScene::TKivShopScene() {
@@ -314,7 +310,7 @@ void TKivShopScene::Update() {
 void TKivShopScene::UpdateCommands() {
   MessageWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     if (MessageWindow.Index == 0)
       EnterBuyList();
     else if (MessageWindow.Index == 1)
@@ -322,13 +318,13 @@ void TKivShopScene::UpdateCommands() {
     else
       Leave();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     Leave();
   }
 }
 
 void TKivShopScene::BackFromList() {
-  Sound(GameSystem->GetCancelSound());
+  PlayCancelSound();
   if (ShopKind != skBuyAndSell)
     Leave();
   else
@@ -341,10 +337,10 @@ void TKivShopScene::UpdateBuyList() {
   if (itemId != shownItem_) ShowItemInfo(itemId);
   if (NewlyPressed(kInputDecision)) {
     if (ShopCanBuy(itemId)) {
-      Sound(GameSystem->GetDecisionSound());
+      PlayDecisionSound();
       EnterBuyQuantity();
     } else {
-      Sound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
     }
   } else if (NewlyPressed(kInputCancel)) {
     BackFromList();
@@ -354,10 +350,10 @@ void TKivShopScene::UpdateBuyList() {
 void TKivShopScene::UpdateBuyQuantity() {
   NumberWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     Buy();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     EnterBuyList();
   }
 }
@@ -368,10 +364,10 @@ void TKivShopScene::UpdateSellList() {
   if (itemId != shownItem_) ShowItemInfo(itemId);
   if (NewlyPressed(kInputDecision)) {
     if (ShopCanSell(itemId)) {
-      Sound(GameSystem->GetDecisionSound());
+      PlayDecisionSound();
       EnterSellQuantity();
     } else {
-      Sound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
     }
   } else if (NewlyPressed(kInputCancel)) {
     BackFromList();
@@ -381,10 +377,10 @@ void TKivShopScene::UpdateSellList() {
 void TKivShopScene::UpdateSellQuantity() {
   NumberWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     Sell();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     EnterSellList();
   }
 }

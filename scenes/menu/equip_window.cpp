@@ -33,10 +33,6 @@ constexpr int32_t kLowerColor = 3;
 // The count after an item's name in the list.
 constexpr int32_t kCountX = 120;
 
-void PlaySystemSound(const TKivSound& sound) {
-  GameSystem->PlaySound(sound);
-}
-
 }  // namespace
 
 // --- Parameter box
@@ -190,16 +186,16 @@ void TKivEquipWindow::UpdateSlotBox() {
   }
   if (NewlyPressed(kInputDecision)) {
     if (SlotLocked()) {
-      PlaySystemSound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
       return;
     }
-    PlaySystemSound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     SavedEquipment = Hero().Equipment;
     SlotBox.SetActive(false);
     SetActive(true);
     PreviewIndex = -1;
   } else if (NewlyPressed(kInputCancel)) {
-    PlaySystemSound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     Close();
   } else if (const int32_t side = NewlyPressedSide();
              side != 0 && GamePartyInfo->MemberCount >= 2) {
@@ -208,7 +204,7 @@ void TKivEquipWindow::UpdateSlotBox() {
 }
 
 void TKivEquipWindow::SwitchHero(int32_t step) {
-  PlaySystemSound(GameSystem->GetCursorSound());
+  PlayCursorSound();
   FadeMenuOut();
   HeroId = NeighbourPartyHero(HeroId, step);
   ParamBox.Refresh();
@@ -220,7 +216,7 @@ void TKivEquipWindow::SwitchHero(int32_t step) {
 void TKivEquipWindow::UpdateList() {
   const bool decided = NewlyPressed(kInputDecision);
   if (!decided && !NewlyPressed(kInputCancel)) return;
-  PlaySystemSound(decided ? GameSystem->GetDecisionSound() : GameSystem->GetCancelSound());
+  decided ? PlayDecisionSound() : PlayCancelSound();
   const int32_t chosen = ListItem();
   SetCursorVisible(false);
   SlotBox.SetActive(true);

@@ -9,6 +9,7 @@
 #include "scenes/windows/window.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
+#include "state/system.h"
 
 namespace tessel {
 namespace {
@@ -29,6 +30,19 @@ TEquipmentRestore::TEquipmentRestore(TKivgPlayerItem& hero,
 
 void TEquipmentRestore::Restore() {
   hero_.Equipment = saved_;
+}
+
+void PlayCursorSound() {
+  GameSystem->PlaySound(GameSystem->GetCursorSound());
+}
+void PlayDecisionSound() {
+  GameSystem->PlaySound(GameSystem->GetDecisionSound());
+}
+void PlayCancelSound() {
+  GameSystem->PlaySound(GameSystem->GetCancelSound());
+}
+void PlayBuzzerSound() {
+  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
 }
 
 bool NewlyPressed(int32_t input) {

@@ -22,6 +22,12 @@ inline constexpr int32_t kBackRow = 1;
 // Brightness percent a frame of the fades between menu screens.
 inline constexpr double kMenuFadeStep = 20;
 
+// The system's menu sounds (cursor, decision, cancel, buzzer), played now.
+void PlayCursorSound();
+void PlayDecisionSound();
+void PlayCancelSound();
+void PlayBuzzerSound();
+
 // `input` (TInputBit) went down this frame.
 bool NewlyPressed(int32_t input);
 // Left or right went down this frame: -1 left, +1 right, 0 neither.

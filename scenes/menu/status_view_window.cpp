@@ -91,7 +91,7 @@ void TKivStatusViewWindow::Update() {
   TKivWindow::Update();
   const int32_t side = NewlyPressedSide();
   if (side == 0 || GamePartyInfo->MemberCount < 2) return;
-  GameSystem->PlaySound(GameSystem->GetCursorSound());
+  PlayCursorSound();
   FadeMenuOut();
   ShowHero(NeighbourPartyHero(HeroId, side));
   FadeMenuIn();
