@@ -51,7 +51,8 @@ std::string RepeatedKeys(int64_t frames, const std::vector<std::string>& keys) {
   return script.str();
 }
 
-constexpr int64_t kTourFrames = 600;
+// The save screen opens near frame 750; the rest is room for slower steps.
+constexpr int64_t kTourFrames = 1000;
 
 // The signed little-endian numbers of `width` bytes (1, 2 or 4) in a dump's byte text
 // ("07 00 00 00 ...").
@@ -126,7 +127,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
   // Switches and variables: the variables hold what the other families left.
   EXPECT_EQ(Numbers(system.at("Switches"), 1), (std::vector<int32_t>{1, 1, 0, 1, 0, 0, 1}));
   const std::vector<int32_t> variables = Numbers(system.at("Variables"), 4);
-  ASSERT_EQ(variables.size(), static_cast<size_t>(vrChoice))
+  ASSERT_EQ(variables.size(), static_cast<size_t>(vrAfterSave - 1))
       << "nothing after the save screen is in the save";
   struct TVariableCase {
     int32_t Id;
@@ -148,7 +149,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
       {vrPartyMapId, mpYard},
       {vrPartyX, 8},       // (6, 5) and two steps right
       {vrPartyFacing, 6},  // right, as on the keypad
-      {vrGold, 410},
+      {vrGold, 400},       // 500 - 120 + 30, less the inn's 10
       {vrPartySize, 3},
       {vrTimesSaved, 0},
       {vrTimer2Seconds, 90},
@@ -163,6 +164,8 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
       {vrPressedKey, 17},  // the digit 7
       {vrKeysDone, 1},
       {vrChoice, 1},
+      {vrInnFree, 1},
+      {vrInnPaid, 1},
   };
   for (const TVariableCase& c : cases)
     EXPECT_EQ(variables[static_cast<size_t>(c.Id - 1)], c.Value) << "variable " << c.Id;
@@ -181,6 +184,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
   EXPECT_EQ(system.at("SystemGraphicOverride"), art::kSkin);
   EXPECT_EQ(system.at("WindowTiledOverride"), 1);
   EXPECT_EQ(system.at("BattleMusicOverride").at("FileName"), SongName(sgFanfare));
+  EXPECT_EQ(system.at("InnMusicOverride").at("FileName"), "(OFF)");
   EXPECT_EQ(system.at("BuzzerSoundOverride").at("FileName"), SoundEffectName(seCancel));
   EXPECT_EQ(system.at("TeleportEraseTransitionOverride"), 3);
   EXPECT_EQ(system.at("CurrentMusic").at("FileName"), SongName(sgTheme))
@@ -190,7 +194,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
 
   // Gold, items, party, timers.
   const ordered_json& info = save.at("GamePartyInfo");
-  EXPECT_EQ(info.at("Gold"), 410);
+  EXPECT_EQ(info.at("Gold"), 400);
   EXPECT_EQ(Numbers(info.at("Members"), 2),
             (std::vector<int32_t>{demo::hrAlden, demo::hrMira, demo::hrYuki}));
   const std::vector<int32_t> ids = Numbers(info.at("ItemIds"), 2);

@@ -52,6 +52,8 @@ constexpr int32_t kCondition = 2;                  // poison in the demo's condi
 constexpr int32_t kClass = 2;                      // the demo's mage
 constexpr int32_t kAddedBattleCommand = bcEscape;  // none of Alden's own
 constexpr int32_t kEscapeX = 2, kEscapeY = 2;
+constexpr int32_t kInnPrice = 10;
+constexpr int32_t kInnMusic = 2;  // of the system music command
 
 // Sets `variable` to `value` and then applies `op` with `operand`.
 void Compute(TScript& s, int32_t variable, int32_t value, int32_t op, int32_t operand) {
@@ -94,6 +96,16 @@ void Values(TScript& s) {
       .JoinParty(hrMira)  // already there
       .JoinParty(hrYuki)
       .LeaveParty(hrTobin);
+}
+
+// The inns rest the whole party, so they come before the hero commands. Without inn music
+// a rest does not wait for the music to end.
+void Inns(TScript& s) {
+  s.Add(cmSystemMusic, {kInnMusic, 0, 100, 100, 50}, "(OFF)")
+      .Inn(0, 0, [](TScript& b) { b.Variable(vrInnFree, opSet, 1); })
+      .Inn(
+          0, kInnPrice, [](TScript& b) { b.Variable(vrInnPaid, opSet, 1); },
+          [](TScript& b) { b.Variable(vrInnPaid, opSet, 2); });
 }
 
 void Heroes(TScript& s) {
@@ -229,6 +241,7 @@ void Opening(TGameFolder& game) {
   TScript s;
   Messages(s);
   Values(s);
+  Inns(s);
   Heroes(s);
   Settings(s);
   Places(s);
