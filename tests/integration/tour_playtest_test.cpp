@@ -82,6 +82,7 @@ class TourPlaytest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     first_.reset();
+    games_.clear();
     built_.reset();
     scratch_.reset();
   }
