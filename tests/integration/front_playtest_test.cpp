@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/database.h"
@@ -96,34 +99,93 @@ constexpr const char* kTalkAndSaveTwice = R"(
 )";
 constexpr int64_t kTalkAndSaveFrames = 840;
 
+// The demo from its title: the opening walks the party onto the bridge and speaks, then a
+// step south and three east bring it to the save crystal, which heals and asks.
+constexpr const char* kDemoSaveTwice = R"(
+180 decision   # title: new game
+182
+320 decision   # the opening's two messages
+322
+360 decision
+362
+400 down       # one step off the bridge
+404
+420 right      # two steps east, the third turns to the crystal
+424
+440 right
+444
+460 right
+464
+480 decision   # the crystal: restored, then "Save your journey?"
+482
+560 decision
+562
+620 decision   # "Save"
+622
+680 decision   # save in file 1
+682
+740 f12        # reset to the title
+741
+810 down       # continue
+812
+820 decision
+822
+850 decision   # load file 1
+852
+920 decision   # the crystal again
+922
+980 decision
+982
+1040 decision  # "Save"
+1042
+1100 down      # file 2
+1102
+1120 decision  # save in file 2
+1122
+)";
+constexpr int64_t kDemoSaveFrames = 1200;
+
 class FrontPlaytest : public ::testing::Test {
  protected:
+  // Plays copies of `built` twice with the same setup; both runs end well, present the
+  // same frames and leave the same "Save01.ksd" and "Save02.ksd". Returns the kivdumps of
+  // the first run's two saves.
+  std::pair<std::string, std::string> PlayTwiceAlike(const fs::path& built,
+                                                     const test::TPlaytestSetup& setup) {
+    std::vector<test::TPlaytestRun> runs;
+    for (size_t i = 0; i < games_.size(); ++i) {
+      fs::copy(built, games_[i].Path(), fs::copy_options::recursive);
+      runs.push_back(
+          test::RunPlaytest(games_[i].Path(), setup, scratch_, "run" + std::to_string(i)));
+      EXPECT_EQ(runs[i].Status, 0) << runs[i].Err;
+      EXPECT_EQ(runs[i].Err, "");
+    }
+    EXPECT_EQ(runs[0].Hashes.size(), static_cast<size_t>(setup.Frames));
+    EXPECT_EQ(runs[0].Hashes, runs[1].Hashes);
+    for (const char* save : {"Save01.ksd", "Save02.ksd"}) {
+      SCOPED_TRACE(save);
+      const std::string bytes = test::ReadFileText(games_[0].Path() / save);
+      EXPECT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes, test::ReadFileText(games_[1].Path() / save));
+    }
+    return {test::Kivdump(games_[0].Path() / "Save01.ksd", scratch_),
+            test::Kivdump(games_[0].Path() / "Save02.ksd", scratch_)};
+  }
+
   test::TempFolder scratch_;
   test::TempFolder built_;
+  std::array<test::TempFolder, 2> games_;
 };
+
+// The save's own counters: when, how often and where it was saved, and the play time.
+const std::vector<std::string> kSaveCounters = {"GameSaveHeader.SaveTime", "GameSystem.FrameCount",
+                                                "GameSystem.TimesSaved", "GameSystem.LastSaveSlot"};
 
 TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) {
   MakeTalkerGame(built_.Folder());
-  const test::TPlaytestSetup setup{.Frames = kTalkAndSaveFrames, .Keys = kTalkAndSaveTwice};
-  std::vector<test::TPlaytestRun> runs;
-  std::vector<test::TempFolder> games(2);
-  for (size_t i = 0; i < games.size(); ++i) {
-    fs::copy(built_.Path(), games[i].Path(), fs::copy_options::recursive);
-    runs.push_back(test::RunPlaytest(games[i].Path(), setup, scratch_, "run" + std::to_string(i)));
-    ASSERT_EQ(runs[i].Status, 0) << runs[i].Err;
-    EXPECT_EQ(runs[i].Err, "");
-  }
-  EXPECT_EQ(runs[0].Hashes.size(), static_cast<size_t>(kTalkAndSaveFrames));
-  EXPECT_EQ(runs[0].Hashes, runs[1].Hashes);
-  for (const char* save : {"Save01.ksd", "Save02.ksd"}) {
-    SCOPED_TRACE(save);
-    const std::string bytes = test::ReadFileText(games[0].Path() / save);
-    ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, test::ReadFileText(games[1].Path() / save));
-  }
-
-  const std::string first = test::Kivdump(games[0].Path() / "Save01.ksd", scratch_);
-  const std::string second = test::Kivdump(games[0].Path() / "Save02.ksd", scratch_);
+  const auto [first, second] =
+      PlayTwiceAlike(built_.Path(), {.Frames = kTalkAndSaveFrames, .Keys = kTalkAndSaveTwice});
+  if (HasFailure()) return;
   const ordered_json one = ordered_json::parse(first), two = ordered_json::parse(second);
   // The walk, the answer and the turn to the save point are in the first save.
   EXPECT_EQ(one.at("GameParty").at("X"), 10);
@@ -142,9 +204,7 @@ TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) 
   std::vector<std::string> saveCounters, standing;
   for (const std::string& path : test::DumpDifferences(first, second))
     (path.ends_with(".WaitCounter") ? standing : saveCounters).push_back(path);
-  EXPECT_EQ(saveCounters,
-            (std::vector<std::string>{"GameSaveHeader.SaveTime", "GameSystem.FrameCount",
-                                      "GameSystem.TimesSaved", "GameSystem.LastSaveSlot"}));
+  EXPECT_EQ(saveCounters, kSaveCounters);
   EXPECT_EQ(standing,
             (std::vector<std::string>{"GameParty.WaitCounter", "GameMap.Events[0].WaitCounter",
                                       "GameMap.Events[1].WaitCounter"}));
@@ -156,6 +216,31 @@ TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) 
   const std::vector<int32_t> before = waited(one), after = waited(two);
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i] - before[i], after[0] - before[0]);
   EXPECT_GT(after[0], before[0]);
+}
+
+TEST_F(FrontPlaytest, DemoOpeningThenTwoSavesAtTheCrystalAcrossAResetPlayTheSameEveryRun) {
+  const auto [first, second] =
+      PlayTwiceAlike(TESSEL_DEMO_FOLDER, {.Frames = kDemoSaveFrames, .Keys = kDemoSaveTwice});
+  if (HasFailure()) return;
+  const ordered_json one = ordered_json::parse(first), two = ordered_json::parse(second);
+  EXPECT_EQ(one.at("GameParty").at("X"), 16);
+  EXPECT_EQ(one.at("GameParty").at("Y"), 18);
+  EXPECT_EQ(two.at("GameSystem").at("TimesSaved"), 2);
+  EXPECT_EQ(two.at("GameSystem").at("LastSaveSlot"), 2);
+
+  // The village lives on between the saves: its people walk and wait, the fountain's
+  // sparkle flashes the screen over the crystal's flash, and the loaded music started
+  // without its fade-in. The party, its heroes and belongings, switches and variables
+  // are as they were.
+  std::vector<std::string> others;
+  for (const std::string& path : test::DumpDifferences(first, second)) {
+    const bool expected =
+        std::find(kSaveCounters.begin(), kSaveCounters.end(), path) != kSaveCounters.end() ||
+        path == "GameSystem.CurrentMusic.FadeIn" || path.starts_with("GameScreen.Flash") ||
+        path == "GameParty.WaitCounter" || path.starts_with("GameMap.Events[");
+    if (!expected) others.push_back(path);
+  }
+  EXPECT_EQ(others, std::vector<std::string>{});
 }
 
 }  // namespace

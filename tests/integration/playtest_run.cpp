@@ -86,6 +86,32 @@ std::string TPlaytestRun::HashAt(int64_t frame) const {
   return "";
 }
 
+std::string TapScript(const std::string& presses) {
+  std::istringstream lines(presses);
+  std::string script;
+  int64_t free = -1;
+  for (std::string line; std::getline(lines, line);) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string when, keys;
+    if (!(words >> when)) continue;
+    for (std::string key; words >> key;) keys += " " + key;
+    const size_t dash = when.find('-');
+    int64_t from = 0, to = 0;
+    try {
+      from = std::stoll(when.substr(0, dash));
+      to = dash == std::string::npos ? from + kTapFrames : std::stoll(when.substr(dash + 1));
+    } catch (const std::exception&) {
+      throw std::invalid_argument("tap script: \"" + line + "\" has no frame");
+    }
+    if (keys.empty() || from <= free || to <= from)
+      throw std::invalid_argument("tap script: \"" + line + "\" overlaps or is empty");
+    script += std::to_string(from) + keys + "\n" + std::to_string(to) + "\n";
+    free = to;
+  }
+  return script;
+}
+
 TPlaytestRun RunPlaytest(const fs::path& game, const TPlaytestSetup& setup,
                          const TempFolder& scratch, const std::string& name) {
   const fs::path folder = scratch.Path() / name;

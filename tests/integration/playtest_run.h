@@ -48,6 +48,14 @@ struct TCapturedFrame {
   }
 };
 
+// A key script from one line per press: "FRAME KEYS" taps the keys for kTapFrames frames,
+// "FROM-TO KEYS" holds them from frame FROM to frame TO (a walk of n cells at the
+// default speed holds a direction 8 n - 4 frames); "#" starts a comment. Raises
+// std::invalid_argument on a line it cannot read or a press that starts before the one
+// above it has been let go.
+inline constexpr int64_t kTapFrames = 2;
+std::string TapScript(const std::string& presses);
+
 // Runs playtest on `game` (a game folder, which the run may change: saves land there).
 // The key script, hash file and captures go into a fresh folder under `scratch` named
 // `name`, so one scratch folder can hold several runs. The run sees no registry of the

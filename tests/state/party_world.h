@@ -20,6 +20,7 @@
 #include "state/system.h"
 #include "tests/support/support.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/loaded_game.h"
 
 namespace tessel::test {
 
@@ -112,10 +113,7 @@ class TPartyWorld {
 
  private:
   THeadlessBackend backend_;
-  std::string oldGameFolder_;
-  std::unique_ptr<TKivDataBase> database_;
-  TKivMapTree tree_;
-  std::unique_ptr<TKivMap> unit_;
+  std::unique_ptr<gamekit::TLoadedGame> game_;
   std::unique_ptr<TKivgSystem> system_;
   std::unique_ptr<TKivgPartyInfo> partyInfo_;
   std::unique_ptr<TKivgMap> map_;
