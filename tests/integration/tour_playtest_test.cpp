@@ -37,9 +37,10 @@ using namespace gamekit;
 using namespace gamekit::tour;
 using nlohmann::ordered_json;
 
-// Decision every 30 frames (the title's new game, then the save in slot 1) and the digit 7
-// half-way between (the opening's two key waits), each held for two frames. The presses
-// repeat, so the run does not hang on the frame a wait begins.
+// A key script that presses `keys` in turn up to frame `frames`, each of them once in every
+// 30 frames and held for two. The presses repeat, so a run does not hang on the frame
+// a wait begins: the tour presses decision (the title's new game, the message, the choice,
+// the inn, the save in slot 1) and the digit 7 half-way between (its two key waits).
 std::string RepeatedKeys(int64_t frames, const std::vector<std::string>& keys) {
   constexpr int64_t kEvery = 30, kHeld = 2;
   const int64_t step = kEvery / static_cast<int64_t>(keys.size());
@@ -121,7 +122,7 @@ std::vector<std::unique_ptr<test::TempFolder>> TourPlaytest::games_;
 std::unique_ptr<TourPlaytest::TPlay> TourPlaytest::first_;
 
 TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
-  ExpectPlayed(*first_);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(*first_));
   const ordered_json save = ordered_json::parse(first_->Dump);
   const ordered_json& system = save.at("GameSystem");
 
@@ -307,15 +308,15 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
 }
 
 TEST_F(TourPlaytest, OneSeedPlaysAndSavesAlikeAndAnotherChangesOnlyTheRandomVariables) {
-  ExpectPlayed(*first_);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(*first_));
   const TPlay again = Play(0, "again");
-  ExpectPlayed(again);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(again));
   EXPECT_EQ(again.Run.Hashes.size(), static_cast<size_t>(kTourFrames));
   EXPECT_EQ(again.Run.Hashes, first_->Run.Hashes);
   EXPECT_EQ(again.Save, first_->Save);
 
   const TPlay other = Play(7, "other");
-  ExpectPlayed(other);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(other));
   ASSERT_EQ(test::DumpDifferences(first_->Dump, other.Dump),
             std::vector<std::string>{"GameSystem.Variables"});
   const auto variables = [](const TPlay& play) {
