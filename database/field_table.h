@@ -81,17 +81,35 @@ class TFieldTable : public TFieldIndex {
     if (!slots_.empty()) {
       if (id >= 0 && static_cast<size_t>(id) < slots_.size() &&
           slots_[static_cast<size_t>(id)] >= 0)
-        entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])].Define(record, v, loading);
+        DefineEntry(entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])], record, v,
+                    loading);
       return;
     }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const TEntry& e, int32_t key) { return e.Id < key; });
-    if (it != entries_.end() && it->Id == id) it->Define(record, v, loading);
+    if (it != entries_.end() && it->Id == id) DefineEntry(*it, record, v, loading);
   }
 
   void ResetAll(T& record) const {
-    for (const TEntry& e : entries_)
-      if (e.Reset) e.Reset(record);
+    for (const TEntry& e : entries_) {
+      switch (e.Shape) {
+        case TShape::Int:
+          record.*e.IntField = e.ResetInt;
+          break;
+        case TShape::Byte:
+          record.*e.ByteField = e.ResetByte;
+          break;
+        case TShape::Double:
+          record.*e.DoubleField = e.ResetDouble;
+          break;
+        case TShape::String:
+          record.*e.StringField = e.ResetString;
+          break;
+        case TShape::Custom:
+          if (e.Reset) e.Reset(record);
+          break;
+      }
+    }
   }
 
   const std::vector<TEntry>& Entries() const { return entries_; }
