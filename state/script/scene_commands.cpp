@@ -242,8 +242,14 @@ void CommandGameOver(const TKivgCommand&) {
 }
 
 void CommandReturnToTitle(const TKivgCommand&) {
-  TonalisStopMusic();
-  TonalisStopSound();
+  // The system state's audio ends in the flat audio interface too, and is what a test sees.
+  if (GameSystem != nullptr) {
+    GameSystem->Audio->StopMusic();
+    GameSystem->Audio->StopSounds();
+  } else {
+    TonalisStopMusic();
+    TonalisStopSound();
+  }
   // Leaves the frame handler; the game starts again at the title.
   if (MainDraw != nullptr) MainDraw->RequestReset();
 }

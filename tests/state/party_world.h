@@ -28,7 +28,7 @@ namespace tessel::test {
 class TAudioLog : public TKivgAudio {
  public:
   void PlayMusic(const std::string& path) override { Music.push_back(path); }
-  void StopMusic() override {}
+  void StopMusic() override { ++MusicStops; }
   void FadeInMusic(int32_t) override {}
   void FadeOutMusic(int32_t) override {}
   void SetMusicVolume(int32_t) override {}
@@ -45,6 +45,7 @@ class TAudioLog : public TKivgAudio {
 
   std::vector<std::string> Music;
   std::vector<std::string> Sounds;
+  int32_t MusicStops = 0;
   int32_t SoundStops = 0;
   int32_t WaveCloses = 0;
   int32_t WaveOpens = 0;
