@@ -326,18 +326,10 @@ bool TKivBattleScene::RetargetIfDead(TKivgUnitItem& b) {
 
 // --- Basic actions and attacks
 
-void TKivBattleScene::ShowActionName(const std::string& name, int32_t minFrames,
-                                     int32_t maxFrames) {
-  MessageBox->OpenLines();
-  MessageBox->SetLine(0, name);
-  WaitFrames(minFrames, maxFrames);
-  MessageBox->Close();
-}
-
 void TKivBattleScene::ExecuteBasicAction(TKivgUnitItem& b) {
   TKivgUnitActItem& action = *b.Action;
   if (b.IsEnemy() && action.Basic < kEnemyActionNames.size() && kEnemyActionNames[action.Basic])
-    ShowActionName(kEnemyActionNames[action.Basic], kNameMinFrames, kNameMaxFrames);
+    ShowBoxMessage(kEnemyActionNames[action.Basic], kNameMinFrames, kNameMaxFrames);
   switch (action.Basic) {
     case baAttack:
     case baDoubleAttack:
@@ -530,7 +522,7 @@ void TKivBattleScene::BeginSkillAction(TKivgUnitItem& b) {
     }
     PrepareHeroMotion(hero);
   }
-  ShowActionName(skill.Name, kSkillNameMinFrames, kSkillNameMaxFrames);
+  ShowBoxMessage(skill.Name, kSkillNameMinFrames, kSkillNameMaxFrames);
   // The hero's battle view pays the SP and performs the skill during its motion.
   if (b.IsHero()) return;
   // A skill cast by an item costs nothing.
@@ -802,7 +794,7 @@ void TKivBattleScene::ItemAction(TKivgUnitItem& b) {
   if (b.IsHero()) b.Pose = hpItem;
   GamePartyInfo->UseItemOnce(item.Id);
   const bool castsNamedSkill = item.Type == itSpecial && item.SkillMessage;
-  if (!castsNamedSkill) ShowActionName(item.Name, kNameMinFrames, kNameMaxFrames);
+  if (!castsNamedSkill) ShowBoxMessage(item.Name, kNameMinFrames, kNameMaxFrames);
 
   if ((item.Type >= itWeapon && item.Type <= itArmorLast) || item.Type == itSpecial) {
     action.ActionId = item.SkillId;

@@ -292,8 +292,6 @@ class TKivBattleScene : public TKivScene {
   // A dropped action: the battler rests and the battle events are looked at again. True:
   // the action leaves the queue.
   bool DropAction(TKivgUnitItem& battler);
-  // Opens MessageBox with `name` on line 0 for a timed wait, then closes it.
-  void ShowActionName(const std::string& name, int32_t minFrames, int32_t maxFrames);
   // The party's battle animation of an enemy's attack, on its target.
   void ShowEnemyAttackAnimation(TKivgUnitItem& attacker);
   // ResolveAttack (a normal hit) and, with `hand`, ResolveHandAttack.
