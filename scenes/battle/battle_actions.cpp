@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "database/database.h"
-#include "media/input/multi_input.h"
 #include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
@@ -19,6 +18,7 @@
 #include "state/battle/hero_battle_view.h"
 #include "state/party_info.h"
 #include "state/screen.h"
+#include "state/script/battle_scripter.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -30,8 +30,8 @@ constexpr int32_t kHundredths = 100;
 constexpr int32_t kHitRollRange = kPercent * kHundredths;
 // Every evasion bonus (evasion armour, an exposed row) adds this to the miss chance.
 constexpr double kEvasionBonus = 25;
-// What a normal hit passes to the damage: always hits, three tenths of a chance that the
-// blow cures conditions, the popup shown at once.
+// What a normal hit passes to the damage: it always lands, always tries to cure the
+// conditions that a blow cures, and its popup shows at once.
 constexpr int32_t kSureHit = 100;
 constexpr int32_t kHitCureTenths = 10;
 constexpr int32_t kHitPopupTimer = 128;
@@ -893,11 +893,7 @@ void TKivBattleScene::PrepareHeroMotion(TKivgPlayerItem& hero) {
 }
 
 void TKivBattleScene::RunFramesWhile(bool (*busy)()) {
-  while (busy()) {
-    if (MainInput) MainInput->Update();
-    UpdateFrame();
-    WaitFrame();
-  }
+  while (busy()) RunFrame();
 }
 
 }  // namespace tessel

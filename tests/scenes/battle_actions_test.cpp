@@ -188,8 +188,7 @@ struct TSpreadCase {
 TEST_F(BattleActionTest, SpreadIsFourTenthsOfTheDamageAndNoneForNoDamage) {
   SetHeroParams(1, {kHp, 0, 80, 1, 10, 10});
   const TSpreadCase cases[] = {
-      {20, 0, 8, true},  {20, 4, 12, true}, {2, 0, 1, true},
-      {2, 1, 2, true},   {1, 0, 0, false},
+      {20, 0, 8, true}, {20, 4, 12, true}, {2, 0, 1, true}, {2, 1, 2, true}, {1, 0, 0, false},
   };
   for (const TSpreadCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "attack " << c.attack << ", draw " << c.draw);
