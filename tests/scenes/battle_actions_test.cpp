@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
+#include "scenes/game_link.h"
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/battle/hero_battle_view.h"
@@ -74,6 +75,18 @@ class BattleActionTest : public test::BattleWorld {
     skill.AnimationId = 1;
     skill.SpCost = 0;
     return skill;
+  }
+
+  // Runs battle frames until the hero rests again; the frames it took, or -1 after a
+  // generous limit.
+  int32_t RunUntilRest(const TKivgPlayerItem& hero) {
+    constexpr int32_t kLimit = 600;
+    for (int32_t frame = 0; frame < kLimit; ++frame) {
+      if (hero.ActState == 0) return frame;
+      scene_->UpdateFrame();
+      scene_->WaitFrame();
+    }
+    return -1;
   }
 
   THeadlessBackend backend_;
@@ -284,6 +297,48 @@ TEST_F(BattleActionTest, SurroundedEnemyCannotFleeAndAFailedHeroEscapeDoesNothin
   scene_->ExecuteBasicAction(Member(0));
   EXPECT_EQ(Member(0).Action->Basic, baNothing);
   EXPECT_EQ(Member(0).Pose, hpRest);
+}
+
+TEST_F(BattleActionTest, HeroAttackIsStruckByItsBattleView) {
+  // The view calls the scene back through the game's link.
+  TKivGameLink link;
+  TKivgSceneLinkGuard guard(link);
+  AddStopCondition(2);
+  Enemy(0).AddCondition(2);  // never misses
+  TKivgPlayerItem& hero = Member(0);
+  hero.ActState = 1;
+  hero.Action->Kind = akBasic;
+  hero.Action->Basic = baAttack;
+  hero.Action->Target = atOneEnemy;
+  hero.Action->TargetIndex = 0;
+  scene_->ActionQueue = {&hero};
+  scene_->ExecuteNextAction();
+  EXPECT_TRUE(scene_->ActionQueue.empty());
+  EXPECT_EQ(hero.ActState, 2);
+  EXPECT_EQ(hero.Pose, hpStepForward);
+  EXPECT_GT(RunUntilRest(hero), 0);
+  EXPECT_LT(Enemy(0).Hp, kHp);
+  EXPECT_EQ(Enemy(1).Hp, kHp);
+}
+
+TEST_F(BattleActionTest, HeroSkillIsCastByItsBattleViewAndPaysItsSp) {
+  TKivGameLink link;
+  TKivgSceneLinkGuard guard(link);
+  AddPowerSkill(5, 30, 0).SpCost = 4;
+  SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
+  TKivgPlayerItem& hero = Member(0);
+  hero.Sp = 20;
+  hero.ActState = 1;
+  hero.Action->Kind = akSkill;
+  hero.Action->ActionId = 5;
+  hero.Action->Target = atOneEnemy;
+  hero.Action->TargetIndex = 1;
+  scene_->ActionQueue = {&hero};
+  scene_->ExecuteNextAction();
+  EXPECT_EQ(hero.ActingKind, 1);
+  EXPECT_GT(RunUntilRest(hero), 0);
+  EXPECT_EQ(Enemy(1).Hp, kHp - 30);
+  EXPECT_EQ(hero.Sp, 16);
 }
 
 // --- Conditions
