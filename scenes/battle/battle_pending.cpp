@@ -72,11 +72,6 @@ bool TKivBattleScene::KnockOut(TKivgUnitItem&) {
 void TKivBattleScene::CureByDamage(TKivgUnitItem&) {}
 void TKivBattleScene::ClearMessageLines() {}
 
-// --- Drawing
-void TKivBattleScene::Draw() {
-  MainDraw->Board().Clear();
-}
-
 // --- Command input
 void TKivBattleScene::BeginPartyCommand() {}
 void TKivBattleScene::SetManualBattle() {}

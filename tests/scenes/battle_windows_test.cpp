@@ -44,11 +44,11 @@ class BattleWindowsTest : public test::WindowGameTest {
     DbVocabulary->HpShort = "HP";
     DbVocabulary->SpShort = "SP";
     DbVocabulary->NormalStatus = "Fine";
-    game_.Put("System2", "probe2", test::MakePicture(80, 96, [](int x, int y) {
-                return y < 80 ? CellIndex(y / 16, x / 16) : kDigitIndex + x / 8;
-              }));
-    game_.Put("System", "probe",
-              test::MakePicture(160, 80, [](int x, int y) { return 1 + (x + y) % 7; }));
+    Put("System2", "probe2", test::MakePicture(80, 96, [](int x, int y) {
+          return y < 80 ? CellIndex(y / 16, x / 16) : kDigitIndex + x / 8;
+        }));
+    Put("System", "probe",
+        test::MakePicture(160, 80, [](int x, int y) { return 1 + (x + y) % 7; }));
     system_.Graphic.LoadGraphics("probe", "probe2", "");
     SetLayout(1, false, false);
   }
@@ -84,6 +84,10 @@ class BattleWindowsTest : public test::WindowGameTest {
     }
   }
   int32_t Index(int32_t x, int32_t y) { return test::BoardIndex(Screen(), x, y); }
+  // Writes the picture as "<folder>/<name>.png" of the game.
+  void Put(const std::string& folder, const std::string& name, const TBitmap& picture) const {
+    dir_.Write(folder + "/" + name + ".png", test::PngBytes(picture));
+  }
   static bool SameSheets(const TVellumSheet& a, const TVellumSheet& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int32_t y = 0; y < a.Height(); ++y)
@@ -91,7 +95,6 @@ class BattleWindowsTest : public test::WindowGameTest {
     return true;
   }
 
-  test::TestGame game_;
   TKivgMonster enemies_;
 };
 
