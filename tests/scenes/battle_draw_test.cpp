@@ -209,6 +209,20 @@ TEST_F(BattleDrawTest, TargetArrowAndConditionsReplaceTheMessageBox) {
   EXPECT_NE(Index(20, 10), kCleared);
 }
 
+TEST_F(BattleDrawTest, TargetArrowOfAnEnemyOffTheBoardDrawsNothing) {
+  for (const int32_t x : {-100000, -10, 330, 100000}) {
+    SCOPED_TRACE(x);
+    enemies_.Clear();
+    AddEnemy(1, 5, 40, 30, x, x);
+    scene_.MonsterWindow->OpenForLayout();
+    scene_.EnemyTargeting = 1;
+    ClearScreen();
+    scene_.Draw();
+    EXPECT_EQ(scene_.TargetArrowX, x + 20);
+    EXPECT_EQ(scene_.TargetArrowY, x);
+  }
+}
+
 TEST_F(BattleDrawTest, CommandWindowHiddenForAnAutomaticHeroInTheFacesLayout) {
   party_.AddMember(1);
   DbBattle->BattleLayout = 2;
