@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/battle_animation.h"
 #include "database/battle_settings.h"
 #include "database/database.h"
 #include "database/monster.h"
@@ -240,6 +241,56 @@ TEST_F(BattleDrawTest, CommandWindowHiddenForAnAutomaticHeroInTheFacesLayout) {
     ClearScreen();
     scene_.Draw();
     EXPECT_EQ(Index(10, 90) != kCleared, c.shown);
+  }
+}
+
+TEST_F(BattleDrawTest, BattleAnimationsByScopeAndTarget) {
+  // Animation 1: one 96 x 96 cell of index 11 at its centre in its first frame.
+  constexpr int32_t kAnimationInk = 11;
+  Put("Battle", "burst", test::MakePicture(480, 96, [](int, int) { return kAnimationInk; }));
+  TKivAnimationItem& animation = *DbAnimation->FindOrAdd(1);
+  animation.PictureName = "burst";
+  animation.Position = 1;
+  TKivAnimationCellItem& cell = *animation.Frames.GetAt(0).Cells.Append();
+  cell.Visible = 1;
+  cell.Zoom = 100;
+  cell.ToneRed = cell.ToneGreen = cell.ToneBlue = cell.ToneSaturation = 100;
+  AddEnemy(1, 5, 20, 20, 40, 180);
+  AddEnemy(1, 6, 20, 20, 280, 180);
+  party_.AddMember(1);
+  Hero(1).X = 160;
+  Hero(1).Y = 200;
+  const struct {
+    bool heroes;
+    uint8_t scope;
+    int32_t target;
+    bool centre, enemy0, enemy1, hero;
+  } cases[] = {
+      {false, 1, 0, true, false, false, false},
+      {false, 0, 1, false, false, true, false},
+      {false, 0, -1, false, true, true, false},
+      {false, 0, -2, false, false, false, false},  // the whole screen: drawn elsewhere
+      {false, 2, 0, false, false, false, false},
+      {false, 0, 7, false, false, false, false},  // no such enemy
+      {true, 1, 0, true, false, false, false},
+      {true, 0, 0, false, false, false, true},
+      {true, 0, -1, false, false, false, true},
+      {true, 0, 3, false, false, false, false},  // no such party slot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "heroes " << c.heroes << " scope " << int{c.scope} << " target " << c.target);
+    animation.Scope = c.scope;
+    TKivgBattleAnimation& side = c.heroes ? static_cast<TKivgBattleAnimation&>(heroes_)
+                                          : static_cast<TKivgBattleAnimation&>(enemies_);
+    side.ShowBattleAnimation(1, 0, c.target);
+    side.AnimationFrame = 1;  // frame 0 still: two battle frames an animation frame
+    scene_.Draw();
+    EXPECT_EQ(Index(160, 80) == kAnimationInk, c.centre);
+    EXPECT_EQ(Index(40, 150) == kAnimationInk, c.enemy0);
+    EXPECT_EQ(Index(280, 150) == kAnimationInk, c.enemy1);
+    EXPECT_EQ(Index(160, 170) == kAnimationInk, c.hero);
+    side.ClearBattleAnimation();
   }
 }
 
