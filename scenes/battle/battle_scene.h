@@ -55,13 +55,6 @@ enum TKivBattleEndPhase : int32_t {
   bpEnded = 3,
 };
 
-// When the troop's battle event pages are tested.
-enum TKivBattleEventMode : int32_t {
-  bmBeforeAction = 1,
-  bmAfterAction = 2,
-  bmTurnStart = 3,
-};
-
 // The side-view battle of the party against one troop (scene code 2), with an active-time
 // gauge per battler. The caller fills the parameter fields and writes scene code 2; the
 // frame loop then calls Update once a frame. The first call sets the battle up; later
@@ -103,7 +96,7 @@ class TKivBattleScene : public TKivScene {
   // Runs up to maxFrames frames; a held decision or Shift ends it after minFrames. A held
   // cancel afterwards keeps it running, windows without input, until it is released.
   void WaitFrames(int32_t minFrames, int32_t maxFrames);
-  // Runs the troop's battle event pages for `mode` (TKivBattleEventMode) with the acting
+  // Runs the troop's battle event pages for `mode` (TKivgBattleEventMode) with the acting
   // battler `sender` (nullptr none) until no page starts.
   void RunBattleEvents(TKivgUnitItem* sender, int32_t mode);
   // Escape when the party is gone, else marks a defeat or a victory as pending.
@@ -140,6 +133,11 @@ class TKivBattleScene : public TKivScene {
   // Shows every line of the message pool in the message window, box by box, and waits
   // until it closes.
   void ShowPooledMessages();
+
+  // After the party changed: the party status window closes and opens again (layout 0
+  // also returns to the gauges, hides its cursor and closes the hero command window;
+  // layouts 1 and 2 put the window at x 0).
+  void ReopenPartyStatus();
 
   // Gauge points a battler of `agility` gains a frame when the present battlers' agilities
   // add up to `agilitySum`.
@@ -247,6 +245,20 @@ class TKivBattleScene : public TKivScene {
   void ShowBoxMessage(const std::string& text, int32_t minFrames, int32_t maxFrames);
   // The field after a battle that does not end the game.
   void ReturnToField(uint8_t result);
+  // Party members lose the conditions of armour that puts them on its wearer, unless
+  // they persist after battle.
+  void RemoveArmourConditions();
+  // One frame of a nested wait: input, UpdateFrame, WaitFrame.
+  void RunFrame();
+  // The agilities of every present hero and enemy.
+  int32_t AgilitySum();
+  // The gauges of battlers that wait for their turn grow this frame.
+  bool GaugesRunNow() const;
+  // The hero of `slot` becomes the commanded hero and its command begins.
+  void CommandHero(int32_t slot);
+  // Sets up a frame layer of the backdrop and loads its picture when there is one.
+  void LoadFrameLayer(TKivgPanorama& layer, const std::string& name, uint8_t loopX, uint8_t loopY,
+                      int32_t speedX, int32_t speedY, bool transparent);
 
   // --- Actions and effects (battle_actions.cpp, battle_effects.cpp)
  public:
