@@ -40,8 +40,7 @@ constexpr int32_t kScopeTargets = 0;
 constexpr int32_t kScopeScreen = 1;
 constexpr int32_t kScreenAnimationX = 160;
 constexpr int32_t kScreenAnimationY = 80;
-// Animation targets: every battler of the side; the whole screen.
-constexpr int32_t kAllTargets = -1;
+constexpr int32_t kAllTargets = TKivgBattleAnimation::kAllTargets;
 // An animation frame shows for two battle frames.
 constexpr int32_t kFramesPerAnimationFrame = 2;
 constexpr int32_t kFacesLayout = 2;
@@ -50,16 +49,33 @@ constexpr int32_t kTimer1X = 4;
 constexpr int32_t kTimer2X = 276;
 constexpr int32_t kTimerY = 140;
 
-TKivgUnitItem* Battler(const TOrder& entry) {
-  if (entry.Kind == kOrderHero) return GameHeroes->Find(entry.BattlerIndex);
-  return GameEnemies->ItemAt(entry.BattlerIndex);
+TKivgUnitItem& Battler(const TOrder& entry) {
+  if (entry.Kind == kOrderHero) return GameHeroes->Get(entry.BattlerIndex);
+  return GameEnemies->GetAt(entry.BattlerIndex);
 }
 
-// The side's battle animation, when one plays on battlers or on the screen.
-const TKivAnimationItem* RunningAnimation(const TKivgBattleAnimation& side) {
-  if (!side.AnimationRunning || side.AnimationId <= 0 || side.AnimationTarget < kAllTargets)
-    return nullptr;
-  return &DbAnimation->Get(side.AnimationId);
+// The battle animation of one side, while it plays on battlers or on the screen: once at
+// the screen's middle, or on its target, or on each of its battlers in drawing order.
+template <class Battler>
+void DrawSideAnimation(TVellumBoard& board, TKivgBattleAnimation& side, Battler* target,
+                       const std::vector<Battler*>& drawn) {
+  if (!side.AnimationRunning || side.AnimationId <= 0 || side.AnimationTarget < kAllTargets) return;
+  const TKivAnimationItem& animation = DbAnimation->Get(side.AnimationId);
+  const int32_t frame = side.AnimationFrame / kFramesPerAnimationFrame;
+  if (animation.Scope == kScopeScreen) {
+    side.Animation.DrawFrame(board, kScreenAnimationX, kScreenAnimationY, frame,
+                             animation.LargeCells != 0);
+    return;
+  }
+  if (animation.Scope != kScopeTargets) return;
+  const auto draw = [&](Battler& battler) {
+    battler.DrawAnimationAt(board, side.Animation, side.AnimationId, frame);
+  };
+  if (side.AnimationTarget == kAllTargets) {
+    for (Battler* battler : drawn) draw(*battler);
+  } else if (target) {
+    draw(*target);
+  }
 }
 
 }  // namespace
@@ -107,52 +123,22 @@ void TKivBattleScene::Draw() {
   }
 
   const std::vector<TOrder> order = BattleDrawOrder();
+  std::vector<TKivgMonsterItem*> enemies;
+  std::vector<TKivgPlayerItem*> heroes;
   for (const TOrder& entry : order) {
-    if (entry.Kind == kOrderHero)
-      GameHeroes->Get(entry.BattlerIndex).DrawBattler(board);
-    else
-      GameEnemies->GetAt(entry.BattlerIndex).DrawBattler(board);
-  }
-
-  if (const TKivAnimationItem* animation = RunningAnimation(*GameEnemies)) {
-    const int32_t frame = GameEnemies->AnimationFrame / kFramesPerAnimationFrame;
-    const int32_t target = GameEnemies->AnimationTarget;
-    auto onEnemy = [&](TKivgMonsterItem& enemy) {
-      enemy.DrawAnimationAt(board, GameEnemies->Animation, GameEnemies->AnimationId, frame);
-    };
-    if (animation->Scope == kScopeScreen) {
-      GameEnemies->Animation.DrawFrame(board, kScreenAnimationX, kScreenAnimationY, frame,
-                                       animation->LargeCells != 0);
-    } else if (animation->Scope == kScopeTargets) {
-      if (target >= 0) {
-        if (TKivgMonsterItem* enemy = GameEnemies->ItemAt(target)) onEnemy(*enemy);
-      } else {
-        for (const TOrder& entry : order)
-          if (entry.Kind == kOrderEnemy) onEnemy(GameEnemies->GetAt(entry.BattlerIndex));
-      }
+    if (entry.Kind == kOrderHero) {
+      heroes.push_back(&GameHeroes->Get(entry.BattlerIndex));
+      heroes.back()->DrawBattler(board);
+    } else {
+      enemies.push_back(&GameEnemies->GetAt(entry.BattlerIndex));
+      enemies.back()->DrawBattler(board);
     }
   }
-  if (const TKivAnimationItem* animation = RunningAnimation(*GameHeroes)) {
-    const int32_t frame = GameHeroes->AnimationFrame / kFramesPerAnimationFrame;
-    const int32_t target = GameHeroes->AnimationTarget;
-    auto onHero = [&](TKivgPlayerItem& hero) {
-      hero.DrawAnimationAt(board, GameHeroes->Animation, GameHeroes->AnimationId, frame);
-    };
-    if (animation->Scope == kScopeScreen) {
-      GameHeroes->Animation.DrawFrame(board, kScreenAnimationX, kScreenAnimationY, frame,
-                                      animation->LargeCells != 0);
-    } else if (animation->Scope == kScopeTargets) {
-      if (target >= 0) {
-        if (TKivgPlayerItem* hero = GamePartyInfo->MemberAt(target)) onHero(*hero);
-      } else {
-        for (const TOrder& entry : order)
-          if (entry.Kind == kOrderHero) onHero(GameHeroes->Get(entry.BattlerIndex));
-      }
-    }
-  }
-
-  for (const TOrder& entry : order)
-    if (TKivgUnitItem* battler = Battler(entry)) battler->DrawPopup(board, sx, sy);
+  DrawSideAnimation(board, *GameEnemies, GameEnemies->ItemAt(GameEnemies->AnimationTarget),
+                    enemies);
+  DrawSideAnimation(board, *GameHeroes, GamePartyInfo->MemberAt(GameHeroes->AnimationTarget),
+                    heroes);
+  for (const TOrder& entry : order) Battler(entry).DrawPopup(board, sx, sy);
   GameScreen->DrawWeather(board);
 
   StatusWindow->Draw();
