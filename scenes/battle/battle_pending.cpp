@@ -6,11 +6,6 @@
 
 namespace tessel {
 
-// --- Drawing
-void TKivBattleScene::Draw() {
-  MainDraw->Board().Clear();
-}
-
 // --- Command input
 void TKivBattleScene::BeginPartyCommand() {}
 void TKivBattleScene::SetManualBattle() {}
