@@ -539,6 +539,30 @@ TEST_F(BattleActionTest, ItemThatCastsASkillCostsTheHeroNoSp) {
   EXPECT_EQ(hero.Action->ActionId, 5);
 }
 
+TEST_F(BattleActionTest, ItemThatCastsANamedSkillThroughTheBattleViewCostsNoSp) {
+  TKivGameLink link;
+  TKivgSceneLinkGuard guard(link);
+  TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
+  skill.SpCost = 5;
+  TKivItemItem& rod = AddItem(3, itSpecial);
+  rod.SkillId = 5;
+  rod.SkillMessage = 1;
+  party_.GainItem(3, 1);
+  SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
+  TKivgPlayerItem& hero = Member(0);
+  hero.Sp = 20;
+  hero.ActState = 1;
+  hero.Action->Kind = akItem;
+  hero.Action->ActionItemId = 3;
+  hero.Action->Target = atOneEnemy;
+  hero.Action->TargetIndex = 0;
+  scene_->ActionQueue = {&hero};
+  scene_->ExecuteNextAction();
+  EXPECT_GT(RunUntilRest(hero), 0);
+  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
+  EXPECT_EQ(hero.Sp, 20);
+}
+
 TEST_F(BattleActionTest, KnockedOutOnlyItemDoesNothingToTheLivingButIsUsedUp) {
   TKivItemItem& feather = AddItem(4, itMedicine);
   feather.DeadOnly = 1;
