@@ -77,36 +77,4 @@ void TKivBattleScene::Draw() {
   MainDraw->Board().Clear();
 }
 
-// --- Command input
-void TKivBattleScene::BeginPartyCommand() {}
-void TKivBattleScene::SetManualBattle() {}
-void TKivBattleScene::SetAutoBattle() {}
-void TKivBattleScene::SlideToGauges() {}
-void TKivBattleScene::SlideToPartyCommand() {}
-void TKivBattleScene::EnterGaugeState() {}
-void TKivBattleScene::OpenCommandWindow(int32_t, int32_t, int32_t) {}
-void TKivBattleScene::PreviewCommandWindow() {}
-void TKivBattleScene::BeginHeroCommand(int32_t) {}
-bool TKivBattleScene::CanEscapeByCommand() const {
-  return false;
-}
-bool TKivBattleScene::ChooseEnemyTarget() {
-  return false;
-}
-bool TKivBattleScene::ChooseHeroTarget() {
-  return false;
-}
-bool TKivBattleScene::ChooseSkillTarget(int32_t) {
-  return false;
-}
-bool TKivBattleScene::ChooseSkill(int32_t) {
-  return false;
-}
-bool TKivBattleScene::ChooseItemTarget(int32_t) {
-  return false;
-}
-bool TKivBattleScene::ChooseItem() {
-  return false;
-}
-
 }  // namespace tessel
