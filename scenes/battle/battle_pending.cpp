@@ -72,9 +72,4 @@ bool TKivBattleScene::KnockOut(TKivgUnitItem&) {
 void TKivBattleScene::CureByDamage(TKivgUnitItem&) {}
 void TKivBattleScene::ClearMessageLines() {}
 
-// --- Drawing
-void TKivBattleScene::Draw() {
-  MainDraw->Board().Clear();
-}
-
 }  // namespace tessel

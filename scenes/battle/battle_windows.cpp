@@ -1,6 +1,7 @@
 #include "scenes/battle/battle_windows.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "database/battle_settings.h"
 #include "database/condition.h"
@@ -10,6 +11,7 @@
 #include "media/input/multi_input.h"
 #include "platform/exception.h"
 #include "platform/text/format.h"
+#include "scenes/battle/battle_scene.h"
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
@@ -128,6 +130,40 @@ int32_t NumberX(int32_t x0, int32_t value) {
   return x;
 }
 
+// Gauges.
+// A hero under the status cursor flashes white, again every 30 frames while it stays.
+constexpr int32_t kFlashWhite = 31;
+constexpr double kFlashStrength = 24;
+constexpr int32_t kFlashFrames = 16;
+constexpr int32_t kFlashRepeatFrames = 30;
+constexpr int32_t kNoSlot = -1;
+// An enemy's action kind once it is queued; the last command's hero after an enemy's.
+constexpr int32_t kActionQueued = 1;
+constexpr int32_t kNoHero = -1;
+
+bool Triggered(int32_t input) {
+  return MainInput && (MainInput->Trigger & InputBit(input)) != 0;
+}
+
+bool AnimationPlays() {
+  return (GameHeroes && GameHeroes->AnimationRunning) ||
+         (GameEnemies && GameEnemies->AnimationRunning);
+}
+
+// The agilities of every present hero and enemy, at most the 32-bit limit.
+int32_t AgilitySum() {
+  int64_t sum = 0;
+  for (int32_t slot = 0; slot < PartySize(); ++slot) {
+    const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
+    if (hero && hero->Present) sum += hero->GetAgility();
+  }
+  for (int32_t i = 0; i < GameEnemies->Count(); ++i) {
+    const TKivgMonsterItem* enemy = GameEnemies->ItemAt(i);
+    if (enemy && enemy->Present) sum += enemy->GetAgility();
+  }
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 // --- Status window
@@ -193,6 +229,39 @@ void TKivBattleStatusWindow::MoveCursorCustom() {
 
 void TKivBattleStatusWindow::Update() {
   TKivWindow::Update();
+  // The hero target window shares the class but not the gauges.
+  if (!BattleScene || BattleScene->StatusWindow.get() != this) return;
+  TKivBattleScene& scene = *BattleScene;
+  if (!IsOpen() || !scene.GaugesMayAdvance()) return;
+  const bool wide = Layout() != kLayoutNarrow;
+  // A cancel in the gauge state returns to the party command; until the scene has done
+  // so, the gauges stand still.
+  if (wide && scene.BattleState == bsGauges && Triggered(kInputCancel)) CancelPending = true;
+  if (scene.BattleState != bsPartyCommand && CancelPending) return;
+
+  scene.AdvanceHeroGauges();
+  AdvanceEnemyGauges();
+  if (scene.BattleState == bsGauges) scene.DropUnableReady();
+  scene.ChooseHeroToCommand();
+  if (!wide) return;
+  // The commands follow the hero the player moves the cursor to.
+  if (scene.BattleState == bsGauges && Active && CursorVisible &&
+      (Repeated(kInputUp) || Repeated(kInputDown)) && GamePartyInfo->MemberAt(Index))
+    scene.PreviewCommandWindow();
+  FlashHeroUnderCursor();
+}
+
+void TKivBattleStatusWindow::FlashHeroUnderCursor() {
+  if (!Active || !CursorVisible) {
+    LastFlashedSlot = kNoSlot;
+    return;
+  }
+  TKivgPlayerItem* hero = GamePartyInfo->MemberAt(Index);
+  if (!hero) return;
+  if (Index != LastFlashedSlot || FrameCounter % kFlashRepeatFrames == 0) {
+    hero->Flash(kFlashWhite, kFlashWhite, kFlashWhite, kFlashStrength, kFlashFrames);
+    LastFlashedSlot = Index;
+  }
 }
 
 void TKivBattleStatusWindow::Draw() {
@@ -267,10 +336,41 @@ void TKivBattleStatusWindow::Draw() {
 }
 
 int32_t TKivBattleStatusWindow::FirstAutomaticHero() const {
-  return -1;
+  if (!BattleScene) return kNoSlot;
+  for (int32_t i = 0; i < TKivBattleScene::kReadyQueueUsed; ++i) {
+    const int32_t slot = BattleScene->GetReadyEntry(i);
+    const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
+    if (hero && hero->IsAlive() &&
+        (hero->IsBerserk() || hero->IsConfused() || hero->AutoThisBattle))
+      return slot;
+  }
+  return kNoSlot;
 }
 
-void TKivBattleStatusWindow::AdvanceEnemyGauges() {}
+void TKivBattleStatusWindow::AdvanceEnemyGauges() {
+  if (!BattleScene || AnimationPlays()) return;
+  TKivBattleScene& scene = *BattleScene;
+  const bool waitMode = GameSystem->GaugeWaitMode != 0;
+  const bool grows =
+      scene.BattleState != bsPartyCommand && (!waitMode || scene.BattleState == bsGauges);
+  const int32_t sum = AgilitySum();
+  for (int32_t i = 0; i < GameEnemies->Count(); ++i) {
+    TKivgMonsterItem* enemy = GameEnemies->ItemAt(i);
+    if (!enemy || !enemy->IsAlive()) continue;
+    if (enemy->Gauge > kGaugeFull && scene.EnemiesMayAct) {
+      // One enemy a frame takes its turn.
+      enemy->Gauge = 0;
+      enemy->ActState = kActionQueued;
+      scene.LastCommandHeroId = kNoHero;
+      scene.QueueEnemyAction(i);
+      return;
+    }
+    // Uncapped: while the enemies may not act their gauges keep growing, saturating.
+    if (grows && enemy->ActState == 0)
+      enemy->Gauge = TKivBattleScene::GrowGauge(
+          enemy->Gauge, TKivBattleScene::GaugeStep(sum, enemy->GetAgility()));
+  }
+}
 
 // --- Enemy list
 

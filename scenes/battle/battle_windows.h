@@ -41,6 +41,10 @@ class TKivBattleStatusWindow : public TKivWindow {
   bool CancelPending = false;
   // The party slot that last flashed under the cursor; -1 none.
   int32_t LastFlashedSlot = -1;
+
+ private:
+  // The hero under an active cursor flashes when the cursor arrives and every 30 frames.
+  void FlashHeroUnderCursor();
 };
 
 // The living enemies of the troop as a list to choose a target from, with a one-line box
