@@ -151,10 +151,12 @@ class BattleCommandTest : public test::BattleGameTest {
   }
 
   // Presses `keys` one after another, kKeyGap frames apart, while the scene runs its
-  // frames; stops a few frames after the last key (or at once without keys). `beforeKey`
-  // runs just before key n is pressed, inside whatever choice is waiting then.
+  // battle frames (or, `wholeFrames`, its whole update as the frame loop calls it); stops a few
+  // frames after the last key (or at once without keys). `beforeKey` runs just before key n is
+  // pressed, inside whatever choice is waiting then.
   void Drive(
-      const std::vector<TKey>& keys, std::function<void(size_t)> beforeKey = [](size_t) {}) {
+      const std::vector<TKey>& keys, std::function<void(size_t)> beforeKey = [](size_t) {},
+      bool wholeFrames = false) {
     keys_.assign(keys.begin(), keys.end());
     beforeKey_ = std::move(beforeKey);
     pressed_ = 0;
@@ -163,7 +165,11 @@ class BattleCommandTest : public test::BattleGameTest {
     int quiet = 0;
     while (backend_.Frame() < limit && quiet < 2 * kKeyGap) {
       MainInput->Update();
-      scene_.UpdateFrame();
+      if (wholeFrames) {
+        scene_.Update();
+      } else {
+        scene_.UpdateFrame();
+      }
       scene_.WaitFrame();
       quiet = keys_.empty() ? quiet + 1 : 0;
     }
@@ -176,7 +182,9 @@ class BattleCommandTest : public test::BattleGameTest {
     if (keys_.empty() || gap_ < kKeyGap) return;
     gap_ = 0;
     beforeKey_(pressed_++);
-    backend_.HoldKeys(backend_.Frame(), backend_.Frame() + 1, {keys_.front()});
+    // TKey::None is a pause of one gap.
+    if (keys_.front() != TKey::None)
+      backend_.HoldKeys(backend_.Frame(), backend_.Frame() + 1, {keys_.front()});
     keys_.pop_front();
   }
 
@@ -594,6 +602,43 @@ TEST_F(BattleCommandTest, TheLastSkillIsKeptPerHeroAndTheItemPlacePerBattle) {
     if (key == 4) place = scene_.BattleItemWindow->Index;
   });
   EXPECT_EQ(place, 1);
+}
+
+// --- A turn through the scene's own update
+
+TEST_F(BattleCommandTest, FightSlidesToTheGaugesAndCancelSlidesBackToThePartyCommand) {
+  constexpr TKey E = TKey::Enter, X = TKey::Escape, P = TKey::None;
+  scene_.BattleStarted = 1;
+  scene_.BeginPartyCommand();
+  // Fight; the ready hero under the status cursor; its attack on the first enemy; then
+  // cancel in the gauges.
+  Drive(
+      {E, P, P, P, E, E, E, P, X, P, P, P}, [](size_t) {}, true);
+  EXPECT_EQ(Hero(1).LastCommand, kAttack);
+  EXPECT_EQ(Hero(1).Action->Target, atOneEnemy);
+  EXPECT_EQ(Hero(1).Action->TargetIndex, 0);
+  EXPECT_EQ(scene_.LastCommandHeroId, 1);
+  EXPECT_EQ(scene_.BattleState, 0);
+  EXPECT_TRUE(scene_.PartyCommandWindow->Active);
+  EXPECT_EQ(scene_.PartyCommandWindow->X, 0);
+  EXPECT_EQ(scene_.StatusWindow->X, 76);
+  const std::vector<std::string> sounds = {"decision", "decision", "decision", "decision",
+                                           "cancel"};
+  EXPECT_EQ(TakeSounds(), sounds);
+}
+
+TEST_F(BattleCommandTest, AutoLetsEveryReadyHeroChooseItsOwnAction) {
+  scene_.BattleStarted = 1;
+  scene_.BeginPartyCommand();
+  Drive(
+      {TKey::Down, TKey::Enter, TKey::None, TKey::None, TKey::None}, [](size_t) {}, true);
+  EXPECT_EQ(scene_.PartyAutoBattle, 1);
+  for (int32_t id = 1; id <= 2; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Hero(id).AutoThisBattle, 1);
+    EXPECT_EQ(Hero(id).LastCommand, -1);
+  }
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"decision"});
 }
 
 }  // namespace
