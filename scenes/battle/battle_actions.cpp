@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "database/database.h"
 #include "platform/random.h"
@@ -106,6 +107,14 @@ TKivgPlayerItem* Member(int32_t slot) {
   return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
 }
 
+// The party's heroes in slot order; a slot whose hero id names no hero is skipped.
+std::vector<TKivgPlayerItem*> Members() {
+  std::vector<TKivgPlayerItem*> members;
+  for (int32_t slot = 0; slot < PartySize(); ++slot)
+    if (TKivgPlayerItem* hero = Member(slot)) members.push_back(hero);
+  return members;
+}
+
 int32_t EnemyCount() {
   return GameEnemies ? GameEnemies->Count() : 0;
 }
@@ -182,8 +191,12 @@ void TKivBattleScene::ExecuteNextAction() {
   RunBattleEvents(head, bmBeforeAction);
   if (!ExecuteAction(*head)) return;
   if (head->IsEnemy()) RunBattleEvents(head, bmAfterAction);
-  // Defending lasts until the battler's next action.
-  if (head->Action->Basic != baDefend) head->Action->Kind = akNone;
+  // Defending lasts until the battler's next action. A hero whose item casts its skill
+  // during the battle view's motion keeps the item kind, by which the view knows that the
+  // skill costs no SP.
+  const bool viewCastsItemSkill = head->IsHero() && head->ActState == kActing &&
+                                  head->Action->Kind == akItem && head->ActingKind == kActingSkill;
+  if (head->Action->Basic != baDefend && !viewCastsItemSkill) head->Action->Kind = akNone;
   if (head->IsEnemy()) {
     head->ActState = 0;
     EventCheckPending = 1;
@@ -209,8 +222,7 @@ bool TKivBattleScene::ExecuteAction(TKivgUnitItem& b) {
   TKivgUnitActItem& action = *b.Action;
   if (b.IsHero()) {
     if (!GamePartyInfo || !GamePartyInfo->IsMember(b.Id) || b.IsDisabled()) return DropAction(b);
-    for (int32_t slot = 0; slot < PartySize(); ++slot) {
-      TKivgPlayerItem* other = Member(slot);
+    for (TKivgPlayerItem* other : Members()) {
       if (other == &b || other->ActState != kActing) continue;
       if (other->IsDisabled()) {
         other->ActState = 0;
@@ -219,8 +231,8 @@ bool TKivBattleScene::ExecuteAction(TKivgUnitItem& b) {
       return false;
     }
   } else {
-    for (int32_t slot = 0; slot < PartySize(); ++slot)
-      if (Member(slot)->ActState == kActing) return false;
+    for (const TKivgPlayerItem* hero : Members())
+      if (hero->ActState == kActing) return false;
     if (FirstStrike) return true;
   }
 
@@ -238,8 +250,8 @@ bool TKivBattleScene::ExecuteAction(TKivgUnitItem& b) {
   if (action.Kind == akDecideLater || b.IsBerserk() || b.IsConfused()) b.ChooseAction();
   if (b.IsEnemy()) b.Flash(kWhite, kWhite, kWhite, kActingFlashStrength, kActingFlashFrames);
 
-  for (int32_t slot = 0; slot < PartySize(); ++slot)
-    if (Member(slot) != &b) AdvanceConditions(*Member(slot));
+  for (TKivgPlayerItem* hero : Members())
+    if (hero != &b) AdvanceConditions(*hero);
   for (int32_t i = 0; i < EnemyCount(); ++i)
     if (EnemyAt(i) != &b) AdvanceConditions(*EnemyAt(i));
   AdvanceConditions(b);
@@ -314,7 +326,8 @@ bool TKivBattleScene::RetargetIfDead(TKivgUnitItem& b) {
   const TKivgUnitItem* target = at(action.TargetIndex);
   if (!target || !target->IsAlive()) {
     for (int32_t index = 0; index < count; ++index) {
-      if (at(index)->IsAlive()) {
+      const TKivgUnitItem* candidate = at(index);
+      if (candidate && candidate->IsAlive()) {
         action.TargetIndex = index;
         break;
       }
@@ -388,7 +401,7 @@ void TKivBattleScene::ExecuteAttack(TKivgUnitItem& b) {
       if (TKivgUnitItem* target = SingleTarget(action)) AttackTarget(b, *target);
       break;
     case atAllHeroes:
-      for (int32_t slot = 0; slot < PartySize(); ++slot) AttackTarget(b, *Member(slot));
+      for (TKivgPlayerItem* hero : Members()) AttackTarget(b, *hero);
       break;
     case atAllEnemies:
       for (int32_t i = 0; i < EnemyCount(); ++i) AttackTarget(b, *EnemyAt(i));
@@ -477,8 +490,8 @@ void TKivBattleScene::SelfDestruct(TKivgUnitItem& b) {
   b.Present = 0;
   GameSystem->PlaySound(GameSystem->GetEnemyDefeatSound());
   if (b.IsEnemy()) static_cast<TKivgMonsterItem&>(b).StartEscapeFade();
-  for (int32_t slot = 0; slot < PartySize(); ++slot) {
-    TKivgPlayerItem& hero = *Member(slot);
+  for (TKivgPlayerItem* member : Members()) {
+    TKivgPlayerItem& hero = *member;
     if (!hero.IsAlive()) continue;
     FirstFreeLine = 1;
     ClearMessageLines();
@@ -568,7 +581,7 @@ void TKivBattleScene::ApplySkillToTargets(TKivgUnitItem& caster) {
       if (TKivgUnitItem* target = SingleTarget(action)) ApplySkillToUnit(caster, *target);
       break;
     case atAllHeroes:
-      for (int32_t slot = 0; slot < PartySize(); ++slot) ApplySkillToUnit(caster, *Member(slot));
+      for (TKivgPlayerItem* hero : Members()) ApplySkillToUnit(caster, *hero);
       break;
     case atAllEnemies:
       for (int32_t i = 0; i < EnemyCount(); ++i) ApplySkillToUnit(caster, *EnemyAt(i));
@@ -600,9 +613,10 @@ void TKivBattleScene::PerformSkill(TKivgUnitItem& b) {
       for (int32_t slot = 0; slot < PartySize(); ++slot) {
         const bool aimed = action.Target == atAllHeroes ||
                            (action.Target == atOneHero && slot == action.TargetIndex);
-        if (!aimed || !Member(slot)->HasConditionFlagB()) continue;
+        const TKivgPlayerItem* hero = Member(slot);
+        if (!aimed || !hero || !hero->HasConditionFlagB()) continue;
         ReflectCaster = &b;
-        mirror = Member(slot)->MirrorFacing(true);
+        mirror = hero->MirrorFacing(true);
         reflected = true;
       }
     }
@@ -694,7 +708,7 @@ void TKivBattleScene::ApplySkillEffects(TKivgUnitItem& b) {
     }
     switch (ReflectKind) {
       case kReflectOnHeroes:
-        for (int32_t slot = 0; slot < PartySize(); ++slot) ApplySkillToUnit(b, *Member(slot));
+        for (TKivgPlayerItem* hero : Members()) ApplySkillToUnit(b, *hero);
         break;
       case kReflectOnEnemies:
         for (int32_t i = 0; i < EnemyCount(); ++i) ApplySkillToUnit(b, *EnemyAt(i));
@@ -807,7 +821,7 @@ void TKivBattleScene::ItemAction(TKivgUnitItem& b) {
     if (action.Target == atOneHero) {
       if (TKivgPlayerItem* hero = Member(action.TargetIndex)) ApplyItemToHero(b, *hero);
     } else if (action.Target == atAllHeroes) {
-      for (int32_t slot = 0; slot < PartySize(); ++slot) ApplyItemToHero(b, *Member(slot));
+      for (TKivgPlayerItem* hero : Members()) ApplyItemToHero(b, *hero);
     }
   } else if (item.Type == itSwitch) {
     GameSystem->PlaySound(GameSystem->GetItemUseSound());
@@ -835,7 +849,8 @@ void TKivBattleScene::ApplyItemToHero(TKivgUnitItem& user, TKivgPlayerItem& hero
   for (int32_t id = 1; id <= conditions; ++id)
     if (item.HasCondition(id)) CureCondition(hero, id, kSureHit);
   // Revived at 1 HP: brought up to the recovery.
-  if (wasDead && hero.Hp > 0 && hp - 1 > 0) hero.Heal(hp - 1);
+  const int32_t gain = ClampToInt(int64_t{hp} - 1);
+  if (wasDead && hero.Hp > 0 && gain > 0) hero.Heal(gain);
 }
 
 // --- The hero's motion
@@ -879,10 +894,10 @@ void TKivBattleScene::PrepareHeroMotion(TKivgPlayerItem& hero) {
     else if (enemy->X < hero.HomeX)
       hero.Facing = 0;
     const int32_t halfWidth = enemy->Sheet.Width() / 2;
-    hero.StepX = hero.Facing == 0 ? enemy->X + halfWidth : enemy->X - halfWidth;
+    hero.StepX = ClampToInt(int64_t{enemy->X} + (hero.Facing == 0 ? halfWidth : -halfWidth));
   }
   if (hero.MoveKind == mkStepForward || hero.MoveKind == mkJumpForward) {
-    hero.StepX = hero.HomeX + kStepOut - 2 * kStepOut * (hero.Facing == 0 ? 1 : 0);
+    hero.StepX = ClampToInt(int64_t{hero.HomeX} + (hero.Facing == 0 ? -kStepOut : kStepOut));
     hero.StepY = hero.HomeY;
   } else if (hero.MoveKind == mkToTarget) {
     if (enemy)

@@ -75,7 +75,7 @@ bool TKivBattleScene::DealDamage(TKivgUnitItem& target, int32_t amount, int32_t 
                                  int32_t cureTenths, int32_t popupTimer) {
   if (!Roll(hitChance)) return false;
   ClearMessageLines();
-  amount = std::min(DefendHalving(target, amount), kMaxDamage);
+  amount = std::clamp(DefendHalving(target, amount), -kMaxDamage, kMaxDamage);
   if (target.IsEnemy()) {
     GameSystem->PlaySound(GameSystem->GetEnemyDamageSound());
     static_cast<TKivgMonsterItem&>(target).SetBlink(kHitBlinkFrames);
