@@ -191,8 +191,12 @@ void TKivBattleScene::ExecuteNextAction() {
   RunBattleEvents(head, bmBeforeAction);
   if (!ExecuteAction(*head)) return;
   if (head->IsEnemy()) RunBattleEvents(head, bmAfterAction);
-  // Defending lasts until the battler's next action.
-  if (head->Action->Basic != baDefend) head->Action->Kind = akNone;
+  // Defending lasts until the battler's next action. A hero whose item casts its skill
+  // during the battle view's motion keeps the item kind, by which the view knows that the
+  // skill costs no SP.
+  const bool viewCastsItemSkill = head->IsHero() && head->ActState == kActing &&
+                                  head->Action->Kind == akItem && head->ActingKind == kActingSkill;
+  if (head->Action->Basic != baDefend && !viewCastsItemSkill) head->Action->Kind = akNone;
   if (head->IsEnemy()) {
     head->ActState = 0;
     EventCheckPending = 1;

@@ -673,6 +673,7 @@ void TKivBattleScene::LoadBackdrop() {
     return;
   }
   BackdropSheet.Transparent = true;
+  BackdropSheet.AutoSize = true;
   std::string path;
   // A backdrop that is missing leaves the battle on black; a damaged one is an error.
   if (BackdropName.empty() || !FindResourceFile(BackdropName, "Backdrop", ImageExts, path))

@@ -227,6 +227,26 @@ TEST_F(BattleActionTest, DoubleAttackStrikesTwice) {
   EXPECT_EQ(Member(0).Hp, kHp - 20);
 }
 
+TEST_F(BattleActionTest, SelfDestructHitsEveryLivingHeroAndLeaves) {
+  DbMonster->Get(1).Attack = 30;
+  Member(1).AddCondition(kDeathCondition);
+  // 30 - 10 div 2 = 25, spread by 10 either side halved: Random(11).
+  TScriptedRandom draws({7, 0, 9});
+  scene_->SelfDestruct(Enemy(0));
+  EXPECT_EQ(kHp - Member(0).Hp, 27);
+  EXPECT_EQ(draws.Ranges().front(), 11);
+  EXPECT_EQ(Enemy(0).Present, 0);
+  EXPECT_EQ(Enemy(0).EscapeFade, TKivgMonsterItem::kEscapeFadeFrames);
+}
+
+TEST_F(BattleActionTest, TransformedEnemyBecomesTheOtherMonster) {
+  AddMonster(2, 40).Name = "Slime";
+  Enemy(0).Action->TransformTo = 2;
+  scene_->TransformAction(Enemy(0));
+  EXPECT_EQ(Enemy(0).MonsterId, 2);
+  EXPECT_EQ(Enemy(0).Hp, 40);
+}
+
 // --- The queue and its checks
 
 TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
@@ -475,6 +495,24 @@ TEST_F(BattleActionTest, MissedHpEffectSkipsTheParameterEffects) {
   EXPECT_EQ(Member(0).AttackBuff, -10);
 }
 
+TEST_F(BattleActionTest, AttackLikeSkillRollsItsHitAgainstTheTargetsAgility) {
+  TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
+  skill.HitKind = 3;
+  skill.HitRate = 90;
+  DbMonster->Get(1).Agility = 50;
+  SetHeroParams(1, {kHp, 0, 80, 10, 10, 100});
+  Enemy(0).Action->ActionId = 5;
+  // Miss chance 10 scaled by the agility ratio to 15: hit below 85.
+  {
+    TScriptedRandom draws({85});
+    scene_->ApplySkillToUnit(Enemy(0), Member(0));
+  }
+  EXPECT_EQ(Member(0).Hp, kHp);
+  TScriptedRandom draws({84});
+  scene_->ApplySkillToUnit(Enemy(0), Member(0));
+  EXPECT_EQ(Member(0).Hp, kHp - 10);
+}
+
 struct TReviveCase {
   const char* name;
   bool hpEffect;
@@ -537,6 +575,30 @@ TEST_F(BattleActionTest, ItemThatCastsASkillCostsTheHeroNoSp) {
   EXPECT_EQ(hero.Sp, 20);
   EXPECT_EQ(Enemy(0).Hp, kHp - 10);
   EXPECT_EQ(hero.Action->ActionId, 5);
+}
+
+TEST_F(BattleActionTest, ItemThatCastsANamedSkillThroughTheBattleViewCostsNoSp) {
+  TKivGameLink link;
+  TKivgSceneLinkGuard guard(link);
+  TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
+  skill.SpCost = 5;
+  TKivItemItem& rod = AddItem(3, itSpecial);
+  rod.SkillId = 5;
+  rod.SkillMessage = 1;
+  party_.GainItem(3, 1);
+  SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
+  TKivgPlayerItem& hero = Member(0);
+  hero.Sp = 20;
+  hero.ActState = 1;
+  hero.Action->Kind = akItem;
+  hero.Action->ActionItemId = 3;
+  hero.Action->Target = atOneEnemy;
+  hero.Action->TargetIndex = 0;
+  scene_->ActionQueue = {&hero};
+  scene_->ExecuteNextAction();
+  EXPECT_GT(RunUntilRest(hero), 0);
+  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
+  EXPECT_EQ(hero.Sp, 20);
 }
 
 TEST_F(BattleActionTest, KnockedOutOnlyItemDoesNothingToTheLivingButIsUsedUp) {

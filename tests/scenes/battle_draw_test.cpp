@@ -165,6 +165,16 @@ TEST_F(BattleDrawTest, BackdropPictureOrTerrainFrame) {
   }
 }
 
+TEST_F(BattleDrawTest, BackdropTakesTheScreenTone) {
+  FillBackdrop(320, 160);
+  scene_.Draw();
+  const uint16_t plain = ScreenAt(10, 10);
+  screen_.ScreenToneRed = screen_.ScreenToneGreen = screen_.ScreenToneBlue = 0;
+  scene_.Draw();
+  EXPECT_NE(ScreenAt(10, 10), plain);
+  EXPECT_EQ(ScreenAt(10, 10), 0);  // all tone taken away: black
+}
+
 TEST_F(BattleDrawTest, BackdropOfAnyPictureSizeStaysOnTheBoard) {
   for (const auto& size : {std::pair{1, 1}, std::pair{640, 480}, std::pair{100, 300}}) {
     FillBackdrop(size.first, size.second);
