@@ -43,7 +43,6 @@ constexpr int32_t kScreenAnimationY = 80;
 constexpr int32_t kAllTargets = TKivgBattleAnimation::kAllTargets;
 // An animation frame shows for two battle frames.
 constexpr int32_t kFramesPerAnimationFrame = 2;
-constexpr int32_t kFacesLayout = 2;
 // Timers of the battle: bottom left and bottom right of the battlefield.
 constexpr int32_t kTimer1X = 4;
 constexpr int32_t kTimer2X = 276;
@@ -149,7 +148,7 @@ void TKivBattleScene::Draw() {
   MonsterWindow->Draw();
   const TKivgPlayerItem* commanded = GamePartyInfo->MemberAt(StatusWindow->Index);
   const bool commandsHidden =
-      DbBattle->BattleLayout == kFacesLayout && commanded && commanded->AutoThisBattle;
+      BattleLayout() == kLayoutFaces && commanded && commanded->AutoThisBattle;
   if (!commandsHidden) CommandWindow->Draw();
   if (!(EnemyTargeting && MonsterWindow->SelectedHasConditions())) MessageBox->Draw();
   if (MessageWindow) MessageWindow->Draw();

@@ -23,11 +23,6 @@ namespace {
 // The line of the battle's assertion on a message line outside 0..3.
 constexpr int32_t kBadLineAssertLine = 1388;
 
-// Battle layouts: gauges beside a narrow status box; a wider box with HP and SP; faces
-// and gauges without a box.
-constexpr int32_t kLayoutNarrow = 0;
-constexpr int32_t kLayoutWide = 1;
-constexpr int32_t kLayoutFaces = 2;
 constexpr int32_t kSmallWindowsOn = 1;
 
 // The status box of the narrow and of the wider layouts; normal and small window layout.
@@ -83,11 +78,6 @@ constexpr TRect kMessageBoxRect{0, 0, 320, 32};
 constexpr int32_t kLineLeft = 8;
 constexpr int32_t kLineTop = 8;
 constexpr int32_t kLineStep = 16;
-
-// The battle layout of the database; stored values outside 0..2 take the nearest.
-int32_t Layout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
-}
 
 bool SmallWindows() {
   return DbBattle->SmallWindows == kSmallWindowsOn;
@@ -166,10 +156,14 @@ int32_t AgilitySum() {
 
 }  // namespace
 
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
+}
+
 // --- Status window
 
 void TKivBattleStatusWindow::OpenForLayout() {
-  const bool narrow = Layout() == kLayoutNarrow;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   const int32_t x = narrow ? kNarrowStatusX : kWideStatusX;
   const int32_t width = narrow ? kNarrowStatusWidth : kWideStatusWidth;
   if (SmallWindows()) {
@@ -185,7 +179,7 @@ void TKivBattleStatusWindow::OpenForLayout() {
 
 void TKivBattleStatusWindow::DrawRows() {
   const TKivVocabulary& words = *DbVocabulary;
-  const bool narrow = Layout() == kLayoutNarrow;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   for (int32_t slot = 0; slot < PartySize(); ++slot) {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
@@ -233,7 +227,7 @@ void TKivBattleStatusWindow::Update() {
   if (!BattleScene || BattleScene->StatusWindow.get() != this) return;
   TKivBattleScene& scene = *BattleScene;
   if (!IsOpen() || !scene.GaugesMayAdvance()) return;
-  const bool wide = Layout() != kLayoutNarrow;
+  const bool wide = BattleLayout() != kLayoutNarrow;
   // A cancel in the gauge state returns to the party command; until the scene has done
   // so, the gauges stand still.
   if (wide && scene.BattleState == bsGauges && Triggered(kInputCancel)) CancelPending = true;
@@ -266,7 +260,7 @@ void TKivBattleStatusWindow::FlashHeroUnderCursor() {
 
 void TKivBattleStatusWindow::Draw() {
   if (!IsCreated()) return;
-  const int32_t layout = Layout();
+  const int32_t layout = BattleLayout();
   if (layout != kLayoutFaces && FrameCounter % kRowRedrawFrames == 0) {
     // Names, conditions and numbers follow the battle: the rows are drawn afresh and
     // copied item by item onto the window sheet, the cursor last.
@@ -348,7 +342,7 @@ int32_t TKivBattleStatusWindow::FirstAutomaticHero() const {
 }
 
 void TKivBattleStatusWindow::AdvanceEnemyGauges() {
-  if (!BattleScene || AnimationPlays()) return;
+  if (!BattleScene || !GameEnemies || AnimationPlays()) return;
   TKivBattleScene& scene = *BattleScene;
   const bool waitMode = GameSystem->GaugeWaitMode != 0;
   const bool grows =
@@ -376,7 +370,7 @@ void TKivBattleStatusWindow::AdvanceEnemyGauges() {
 
 void TKivBattleMonsterWindow::OpenForLayout() {
   ConditionWindow.Open(kConditionBoxRect, false);
-  if (Layout() == kLayoutNarrow) {
+  if (BattleLayout() == kLayoutNarrow) {
     const int32_t shift = SmallWindows() ? kSmallListShift : 0;
     Open(0, kNarrowListY + shift, kNarrowListWidth, kNarrowListHeight - shift, false);
   } else {

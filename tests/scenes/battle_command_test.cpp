@@ -15,12 +15,14 @@
 #include "database/vocabulary.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
+#include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
 #include "scenes/battle/command_window2.h"
 #include "scenes/windows/item_window.h"
 #include "scenes/windows/skill_window.h"
 #include "state/battle/enemy.h"
+#include "state/screen.h"
 #include "tests/scenes/sound_log.h"
 #include "tests/scenes/window_fixture.h"
 #include "tests/state/battle_fixture.h"
@@ -43,6 +45,8 @@ constexpr int32_t kBolt = 2;    // a skill on one enemy
 constexpr int32_t kMend = 3;    // a skill on one hero
 constexpr int32_t kPotion = 1;  // medicine for the whole party
 constexpr int32_t kEnemyHp = 50;
+// The enemies choose their actions by the generator.
+constexpr uint32_t kSeed = 7;
 // Frames between two scripted key presses: the key is up again before the next.
 constexpr int kKeyGap = 4;
 
@@ -52,6 +56,8 @@ constexpr int kKeyGap = 4;
 class BattleCommandTest : public test::BattleGameTest {
  protected:
   BattleCommandTest() {
+    GameScreen = &screen_;
+    RandSeed(kSeed);
     draw_.SetFrameRate(60);
     draw_.SetMaxLag(20);
     draw_.SetScreenMode(TScreenMode::smWindow);
@@ -68,7 +74,10 @@ class BattleCommandTest : public test::BattleGameTest {
     SetLayout(1, false);
     backend_.OnFrame = [this] { NextKey(); };
   }
-  ~BattleCommandTest() override { backend_.OnFrame = nullptr; }
+  ~BattleCommandTest() override {
+    backend_.OnFrame = nullptr;
+    GameScreen = nullptr;
+  }
 
   static void SetLayout(int32_t layout, bool small) {
     DbBattle->BattleLayout = layout;
@@ -130,10 +139,11 @@ class BattleCommandTest : public test::BattleGameTest {
     }
   }
 
-  // Hero 1 (slot 0) first in line and its command window open, as the gauge state hands
-  // it over.
+  // Hero 1 (slot 0) alone in line and its command window open, as the gauge state hands
+  // it over; hero 2 waits for its gauge.
   void CommandHero1() {
-    scene_.ReadyQueue = {0, 1, -1, -1, -1};
+    Hero(2).Gauge = 0;
+    scene_.ReadyQueue = {0, -1, -1, -1, -1};
     scene_.ActiveHeroIndex = 0;
     scene_.ActiveHero = &Hero(1);
     scene_.StatusWindow->OpenForLayout();
@@ -141,10 +151,12 @@ class BattleCommandTest : public test::BattleGameTest {
   }
 
   // Presses `keys` one after another, kKeyGap frames apart, while the scene runs its
-  // frames; stops a few frames after the last key (or at once without keys). `beforeKey`
-  // runs just before key n is pressed, inside whatever choice is waiting then.
+  // battle frames (or, `wholeFrames`, its whole update as the frame loop calls it); stops a few
+  // frames after the last key (or at once without keys). `beforeKey` runs just before key n is
+  // pressed, inside whatever choice is waiting then.
   void Drive(
-      const std::vector<TKey>& keys, std::function<void(size_t)> beforeKey = [](size_t) {}) {
+      const std::vector<TKey>& keys, std::function<void(size_t)> beforeKey = [](size_t) {},
+      bool wholeFrames = false) {
     keys_.assign(keys.begin(), keys.end());
     beforeKey_ = std::move(beforeKey);
     pressed_ = 0;
@@ -153,7 +165,11 @@ class BattleCommandTest : public test::BattleGameTest {
     int quiet = 0;
     while (backend_.Frame() < limit && quiet < 2 * kKeyGap) {
       MainInput->Update();
-      scene_.UpdateFrame();
+      if (wholeFrames) {
+        scene_.Update();
+      } else {
+        scene_.UpdateFrame();
+      }
       scene_.WaitFrame();
       quiet = keys_.empty() ? quiet + 1 : 0;
     }
@@ -166,7 +182,9 @@ class BattleCommandTest : public test::BattleGameTest {
     if (keys_.empty() || gap_ < kKeyGap) return;
     gap_ = 0;
     beforeKey_(pressed_++);
-    backend_.HoldKeys(backend_.Frame(), backend_.Frame() + 1, {keys_.front()});
+    // TKey::None is a pause of one gap.
+    if (keys_.front() != TKey::None)
+      backend_.HoldKeys(backend_.Frame(), backend_.Frame() + 1, {keys_.front()});
     keys_.pop_front();
   }
 
@@ -188,6 +206,7 @@ class BattleCommandTest : public test::BattleGameTest {
   test::TSoundLog sounds_;
   test::TMenuSounds menuSounds_{system_, sounds_,
                                 [this](const std::string& file) { AddResource("Sound", file); }};
+  TKivgScreen screen_;
   TKivgMonster enemies_;
   TKivBattleScene scene_;
   static constexpr int kStuckFrames = 300;
@@ -498,7 +517,7 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
     EXPECT_EQ(TakeSounds(), c.sounds);
     if (c.state == 1 && c.kind != akNone) {
       // Queued: off the ready queue, with the command and target kept for battle events.
-      EXPECT_EQ(scene_.ReadyQueue[0], 1);
+      EXPECT_EQ(scene_.ReadyQueue[0], -1);
       EXPECT_NE(Hero(1).LastCommand, 0);
       EXPECT_EQ(scene_.LastCommandHeroId, 1);
       EXPECT_EQ(scene_.LastTargetKind, c.target);
@@ -534,20 +553,22 @@ TEST_F(BattleCommandTest, HeroesThatActOnTheirOwnAreDecidedWithoutAKey) {
     EXPECT_EQ(scene_.ActionQueue.back(), &hero);
     EXPECT_EQ(hero.LastCommand, -1);
     EXPECT_EQ(scene_.BattleState, 1);
-    EXPECT_EQ(scene_.ReadyQueue[0], 1);
+    EXPECT_EQ(scene_.ReadyQueue[0], -1);
     EXPECT_TRUE(TakeSounds().empty());
   }
 }
 
 TEST_F(BattleCommandTest, APartyChangeWhileCommandingDropsStaleEntriesAndReturnsToTheGauges) {
   CommandHero1();
-  // The commanded hero left the party's line meanwhile; slot 5 no longer exists.
-  scene_.ReadyQueue = {5, 1, -1, -1, -1};
+  // The commanded hero leaves: hero 2 moves to slot 0, and slot 1 is no more.
+  party_.RemoveMember(1);
+  scene_.ReadyQueue = {0, 1, -1, -1, -1};
   Drive({TKey::Down, TKey::Down, TKey::Enter});
-  EXPECT_EQ(scene_.ReadyQueue, (std::array<int32_t, 5>{1, -1, -1, -1, -1}));
+  EXPECT_EQ(scene_.ReadyQueue, (std::array<int32_t, 5>{0, -1, -1, -1, -1}));
   EXPECT_EQ(scene_.ActiveHero, &Hero(2));
   EXPECT_EQ(scene_.BattleState, 1);
   EXPECT_EQ(scene_.LastCommandHeroId, 0);  // nothing was queued
+  EXPECT_TRUE(scene_.ActionQueue.empty());
 }
 
 TEST_F(BattleCommandTest, TheLastSkillIsKeptPerHeroAndTheItemPlacePerBattle) {
@@ -581,6 +602,43 @@ TEST_F(BattleCommandTest, TheLastSkillIsKeptPerHeroAndTheItemPlacePerBattle) {
     if (key == 4) place = scene_.BattleItemWindow->Index;
   });
   EXPECT_EQ(place, 1);
+}
+
+// --- A turn through the scene's own update
+
+TEST_F(BattleCommandTest, FightSlidesToTheGaugesAndCancelSlidesBackToThePartyCommand) {
+  constexpr TKey E = TKey::Enter, X = TKey::Escape, P = TKey::None;
+  scene_.BattleStarted = 1;
+  scene_.BeginPartyCommand();
+  // Fight; the ready hero under the status cursor; its attack on the first enemy; then
+  // cancel in the gauges.
+  Drive(
+      {E, P, P, P, E, E, E, P, X, P, P, P}, [](size_t) {}, true);
+  EXPECT_EQ(Hero(1).LastCommand, kAttack);
+  EXPECT_EQ(Hero(1).Action->Target, atOneEnemy);
+  EXPECT_EQ(Hero(1).Action->TargetIndex, 0);
+  EXPECT_EQ(scene_.LastCommandHeroId, 1);
+  EXPECT_EQ(scene_.BattleState, 0);
+  EXPECT_TRUE(scene_.PartyCommandWindow->Active);
+  EXPECT_EQ(scene_.PartyCommandWindow->X, 0);
+  EXPECT_EQ(scene_.StatusWindow->X, 76);
+  const std::vector<std::string> sounds = {"decision", "decision", "decision", "decision",
+                                           "cancel"};
+  EXPECT_EQ(TakeSounds(), sounds);
+}
+
+TEST_F(BattleCommandTest, AutoLetsEveryReadyHeroChooseItsOwnAction) {
+  scene_.BattleStarted = 1;
+  scene_.BeginPartyCommand();
+  Drive(
+      {TKey::Down, TKey::Enter, TKey::None, TKey::None, TKey::None}, [](size_t) {}, true);
+  EXPECT_EQ(scene_.PartyAutoBattle, 1);
+  for (int32_t id = 1; id <= 2; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Hero(id).AutoThisBattle, 1);
+    EXPECT_EQ(Hero(id).LastCommand, -1);
+  }
+  EXPECT_EQ(TakeSounds(), std::vector<std::string>{"decision"});
 }
 
 }  // namespace
