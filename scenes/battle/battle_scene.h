@@ -300,6 +300,26 @@ class TKivBattleScene : public TKivScene {
   void CureByDamage(TKivgUnitItem& target);
   void ClearMessageLines();
 
+ private:
+  // A dropped action: the battler rests and the battle events are looked at again. True:
+  // the action leaves the queue.
+  bool DropAction(TKivgUnitItem& battler);
+  // The party's battle animation of an enemy's attack, on its target.
+  void ShowEnemyAttackAnimation(TKivgUnitItem& attacker);
+  // ResolveAttack (a normal hit) and, with `hand`, ResolveHandAttack.
+  void ResolveHit(TKivgUnitItem& attacker, TKivgUnitItem& target, bool hand);
+  // Skill `skillId` aims at the living (it does not revive).
+  static bool SkillNeedsLivingTarget(int32_t skillId);
+  // Starts `animationId` on the caster's targets (the caster's own side over the whole
+  // screen when it has none).
+  void StartSkillAnimationOn(const TKivgUnitItem& caster, int32_t animationId, int32_t mirror);
+  // ApplySkillToUnit on each of the caster's targets.
+  void ApplySkillToTargets(TKivgUnitItem& caster);
+  // A switch skill's end: switch `switchId` on, the box closed, the after-action events.
+  void FinishSwitchSkill(TKivgUnitItem& caster, int32_t switchId);
+  // Runs battle frames while `busy()` holds.
+  void RunFramesWhile(bool (*busy)());
+
   // --- Drawing (battle_draw.cpp)
  public:
   // Draws one battle frame into the screen board.

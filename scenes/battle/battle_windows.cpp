@@ -1,6 +1,7 @@
 #include "scenes/battle/battle_windows.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "database/battle_settings.h"
 #include "database/condition.h"
@@ -10,6 +11,7 @@
 #include "media/input/multi_input.h"
 #include "platform/exception.h"
 #include "platform/text/format.h"
+#include "scenes/battle/battle_scene.h"
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
@@ -21,11 +23,6 @@ namespace {
 // The line of the battle's assertion on a message line outside 0..3.
 constexpr int32_t kBadLineAssertLine = 1388;
 
-// Battle layouts: gauges beside a narrow status box; a wider box with HP and SP; faces
-// and gauges without a box.
-constexpr int32_t kLayoutNarrow = 0;
-constexpr int32_t kLayoutWide = 1;
-constexpr int32_t kLayoutFaces = 2;
 constexpr int32_t kSmallWindowsOn = 1;
 
 // The status box of the narrow and of the wider layouts; normal and small window layout.
@@ -82,11 +79,6 @@ constexpr int32_t kLineLeft = 8;
 constexpr int32_t kLineTop = 8;
 constexpr int32_t kLineStep = 16;
 
-// The battle layout of the database; stored values outside 0..2 take the nearest.
-int32_t Layout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
-}
-
 bool SmallWindows() {
   return DbBattle->SmallWindows == kSmallWindowsOn;
 }
@@ -128,12 +120,50 @@ int32_t NumberX(int32_t x0, int32_t value) {
   return x;
 }
 
+// Gauges.
+// A hero under the status cursor flashes white, again every 30 frames while it stays.
+constexpr int32_t kFlashWhite = 31;
+constexpr double kFlashStrength = 24;
+constexpr int32_t kFlashFrames = 16;
+constexpr int32_t kFlashRepeatFrames = 30;
+constexpr int32_t kNoSlot = -1;
+// An enemy's action kind once it is queued; the last command's hero after an enemy's.
+constexpr int32_t kActionQueued = 1;
+constexpr int32_t kNoHero = -1;
+
+bool Triggered(int32_t input) {
+  return MainInput && (MainInput->Trigger & InputBit(input)) != 0;
+}
+
+bool AnimationPlays() {
+  return (GameHeroes && GameHeroes->AnimationRunning) ||
+         (GameEnemies && GameEnemies->AnimationRunning);
+}
+
+// The agilities of every present hero and enemy, at most the 32-bit limit.
+int32_t AgilitySum() {
+  int64_t sum = 0;
+  for (int32_t slot = 0; slot < PartySize(); ++slot) {
+    const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
+    if (hero && hero->Present) sum += hero->GetAgility();
+  }
+  for (int32_t i = 0; i < GameEnemies->Count(); ++i) {
+    const TKivgMonsterItem* enemy = GameEnemies->ItemAt(i);
+    if (enemy && enemy->Present) sum += enemy->GetAgility();
+  }
+  return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
+
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
+}
 
 // --- Status window
 
 void TKivBattleStatusWindow::OpenForLayout() {
-  const bool narrow = Layout() == kLayoutNarrow;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   const int32_t x = narrow ? kNarrowStatusX : kWideStatusX;
   const int32_t width = narrow ? kNarrowStatusWidth : kWideStatusWidth;
   if (SmallWindows()) {
@@ -149,7 +179,7 @@ void TKivBattleStatusWindow::OpenForLayout() {
 
 void TKivBattleStatusWindow::DrawRows() {
   const TKivVocabulary& words = *DbVocabulary;
-  const bool narrow = Layout() == kLayoutNarrow;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   for (int32_t slot = 0; slot < PartySize(); ++slot) {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
@@ -193,11 +223,44 @@ void TKivBattleStatusWindow::MoveCursorCustom() {
 
 void TKivBattleStatusWindow::Update() {
   TKivWindow::Update();
+  // The hero target window shares the class but not the gauges.
+  if (!BattleScene || BattleScene->StatusWindow.get() != this) return;
+  TKivBattleScene& scene = *BattleScene;
+  if (!IsOpen() || !scene.GaugesMayAdvance()) return;
+  const bool wide = BattleLayout() != kLayoutNarrow;
+  // A cancel in the gauge state returns to the party command; until the scene has done
+  // so, the gauges stand still.
+  if (wide && scene.BattleState == bsGauges && Triggered(kInputCancel)) CancelPending = true;
+  if (scene.BattleState != bsPartyCommand && CancelPending) return;
+
+  scene.AdvanceHeroGauges();
+  AdvanceEnemyGauges();
+  if (scene.BattleState == bsGauges) scene.DropUnableReady();
+  scene.ChooseHeroToCommand();
+  if (!wide) return;
+  // The commands follow the hero the player moves the cursor to.
+  if (scene.BattleState == bsGauges && Active && CursorVisible &&
+      (Repeated(kInputUp) || Repeated(kInputDown)) && GamePartyInfo->MemberAt(Index))
+    scene.PreviewCommandWindow();
+  FlashHeroUnderCursor();
+}
+
+void TKivBattleStatusWindow::FlashHeroUnderCursor() {
+  if (!Active || !CursorVisible) {
+    LastFlashedSlot = kNoSlot;
+    return;
+  }
+  TKivgPlayerItem* hero = GamePartyInfo->MemberAt(Index);
+  if (!hero) return;
+  if (Index != LastFlashedSlot || FrameCounter % kFlashRepeatFrames == 0) {
+    hero->Flash(kFlashWhite, kFlashWhite, kFlashWhite, kFlashStrength, kFlashFrames);
+    LastFlashedSlot = Index;
+  }
 }
 
 void TKivBattleStatusWindow::Draw() {
   if (!IsCreated()) return;
-  const int32_t layout = Layout();
+  const int32_t layout = BattleLayout();
   if (layout != kLayoutFaces && FrameCounter % kRowRedrawFrames == 0) {
     // Names, conditions and numbers follow the battle: the rows are drawn afresh and
     // copied item by item onto the window sheet, the cursor last.
@@ -267,16 +330,47 @@ void TKivBattleStatusWindow::Draw() {
 }
 
 int32_t TKivBattleStatusWindow::FirstAutomaticHero() const {
-  return -1;
+  if (!BattleScene) return kNoSlot;
+  for (int32_t i = 0; i < TKivBattleScene::kReadyQueueUsed; ++i) {
+    const int32_t slot = BattleScene->GetReadyEntry(i);
+    const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
+    if (hero && hero->IsAlive() &&
+        (hero->IsBerserk() || hero->IsConfused() || hero->AutoThisBattle))
+      return slot;
+  }
+  return kNoSlot;
 }
 
-void TKivBattleStatusWindow::AdvanceEnemyGauges() {}
+void TKivBattleStatusWindow::AdvanceEnemyGauges() {
+  if (!BattleScene || !GameEnemies || AnimationPlays()) return;
+  TKivBattleScene& scene = *BattleScene;
+  const bool waitMode = GameSystem->GaugeWaitMode != 0;
+  const bool grows =
+      scene.BattleState != bsPartyCommand && (!waitMode || scene.BattleState == bsGauges);
+  const int32_t sum = AgilitySum();
+  for (int32_t i = 0; i < GameEnemies->Count(); ++i) {
+    TKivgMonsterItem* enemy = GameEnemies->ItemAt(i);
+    if (!enemy || !enemy->IsAlive()) continue;
+    if (enemy->Gauge > kGaugeFull && scene.EnemiesMayAct) {
+      // One enemy a frame takes its turn.
+      enemy->Gauge = 0;
+      enemy->ActState = kActionQueued;
+      scene.LastCommandHeroId = kNoHero;
+      scene.QueueEnemyAction(i);
+      return;
+    }
+    // Uncapped: while the enemies may not act their gauges keep growing, saturating.
+    if (grows && enemy->ActState == 0)
+      enemy->Gauge = TKivBattleScene::GrowGauge(
+          enemy->Gauge, TKivBattleScene::GaugeStep(sum, enemy->GetAgility()));
+  }
+}
 
 // --- Enemy list
 
 void TKivBattleMonsterWindow::OpenForLayout() {
   ConditionWindow.Open(kConditionBoxRect, false);
-  if (Layout() == kLayoutNarrow) {
+  if (BattleLayout() == kLayoutNarrow) {
     const int32_t shift = SmallWindows() ? kSmallListShift : 0;
     Open(0, kNarrowListY + shift, kNarrowListWidth, kNarrowListHeight - shift, false);
   } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "database/monster.h"
 #include "database/vocabulary.h"
 #include "platform/exception.h"
+#include "scenes/battle/battle_scene.h"
 #include "state/battle/enemy.h"
 #include "tests/media/graphics_fixtures.h"
 #include "tests/scenes/window_fixture.h"
@@ -44,11 +46,11 @@ class BattleWindowsTest : public test::WindowGameTest {
     DbVocabulary->HpShort = "HP";
     DbVocabulary->SpShort = "SP";
     DbVocabulary->NormalStatus = "Fine";
-    game_.Put("System2", "probe2", test::MakePicture(80, 96, [](int x, int y) {
-                return y < 80 ? CellIndex(y / 16, x / 16) : kDigitIndex + x / 8;
-              }));
-    game_.Put("System", "probe",
-              test::MakePicture(160, 80, [](int x, int y) { return 1 + (x + y) % 7; }));
+    Put("System2", "probe2", test::MakePicture(80, 96, [](int x, int y) {
+          return y < 80 ? CellIndex(y / 16, x / 16) : kDigitIndex + x / 8;
+        }));
+    Put("System", "probe",
+        test::MakePicture(160, 80, [](int x, int y) { return 1 + (x + y) % 7; }));
     system_.Graphic.LoadGraphics("probe", "probe2", "");
     SetLayout(1, false, false);
   }
@@ -84,6 +86,10 @@ class BattleWindowsTest : public test::WindowGameTest {
     }
   }
   int32_t Index(int32_t x, int32_t y) { return test::BoardIndex(Screen(), x, y); }
+  // Writes the picture as "<folder>/<name>.png" of the game.
+  void Put(const std::string& folder, const std::string& name, const TBitmap& picture) const {
+    dir_.Write(folder + "/" + name + ".png", test::PngBytes(picture));
+  }
   static bool SameSheets(const TVellumSheet& a, const TVellumSheet& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int32_t y = 0; y < a.Height(); ++y)
@@ -91,7 +97,6 @@ class BattleWindowsTest : public test::WindowGameTest {
     return true;
   }
 
-  test::TestGame game_;
   TKivgMonster enemies_;
 };
 
@@ -335,6 +340,151 @@ TEST_F(BattleWindowsTest, ArrowOverTheHeroUnderAnActiveCursor) {
   window.SetActive(true);
   window.Draw();
   EXPECT_EQ(Index(203, 83), CellIndex(1, 0));
+}
+
+// --- Gauges
+
+class BattleGaugesTest : public BattleWindowsTest {
+ protected:
+  // Heroes of agility 50 and 10 against an enemy of agility 40, the status window open
+  // and the gauges running (state 1).
+  BattleGaugesTest() {
+    MakeParty(2);
+    Member(0).AgilityPlus = 40;
+    DbMonster->FindOrAdd(1)->Agility = 40;
+    MakeTroop({1});
+    scene_.StatusWindow->OpenForLayout();
+    scene_.BattleState = bsGauges;
+  }
+  TKivgMonsterItem& Enemy(int32_t index) { return enemies_.GetAt(index); }
+  void Frame() { scene_.StatusWindow->Update(); }
+  std::vector<int32_t> Gauges() { return {Member(0).Gauge, Member(1).Gauge, Enemy(0).Gauge}; }
+
+  TKivBattleScene scene_;
+};
+
+TEST_F(BattleGaugesTest, GaugesGrowByAgilityShareInTheRightStates) {
+  // S = 100: 300000 div (10000 div 51), div (10000 div 11), div (10000 div 41).
+  const struct {
+    uint8_t state;
+    bool waitMode;
+    std::vector<int32_t> gauges;
+  } cases[] = {
+      {bsGauges, false, {1530, 330, 1234}},      {bsGauges, true, {1530, 330, 1234}},
+      {bsHeroCommand, false, {1530, 330, 1234}}, {bsHeroCommand, true, {0, 0, 0}},
+      {bsPartyCommand, false, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int{c.state} << " wait " << c.waitMode);
+    for (int32_t slot = 0; slot < 2; ++slot) Member(slot).Gauge = 0;
+    Enemy(0).Gauge = 0;
+    scene_.BattleState = c.state;
+    system_.GaugeWaitMode = c.waitMode;
+    Frame();
+    EXPECT_EQ(Gauges(), c.gauges);
+  }
+  // The hero target window shares the class but never runs the gauges.
+  scene_.BattleState = bsGauges;
+  system_.GaugeWaitMode = 0;
+  scene_.TargetWindow->OpenForLayout();
+  scene_.TargetWindow->Update();
+  EXPECT_EQ(Gauges(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(BattleGaugesTest, FullGaugesQueueHeroesAndOneEnemyAFrame) {
+  MakeTroop({1});  // S = 140: an enemy gains 300000 div (14000 div 41) = 879
+
+  Member(0).Gauge = kGaugeFull - 100;
+  Frame();
+  EXPECT_EQ(Member(0).Gauge, kGaugeFull);  // capped
+  EXPECT_EQ(scene_.ReadyQueue[0], 0);
+  Frame();
+  EXPECT_EQ(scene_.ReadyQueue[1], -1);  // queued once
+
+  // Enemies are not capped: while they may not act their gauges keep growing.
+  scene_.EnemiesMayAct = 0;
+  Enemy(0).Gauge = Enemy(1).Gauge = kGaugeFull;
+  Frame();
+  EXPECT_EQ(Enemy(0).Gauge, kGaugeFull + 879);
+  EXPECT_TRUE(scene_.ActionQueue.empty());
+  Enemy(1).Gauge = std::numeric_limits<int32_t>::max() - 10;
+  Frame();
+  EXPECT_EQ(Enemy(1).Gauge, std::numeric_limits<int32_t>::max());
+
+  scene_.EnemiesMayAct = 1;
+  scene_.LastCommandHeroId = 2;
+  Frame();
+  EXPECT_EQ(Enemy(0).Gauge, 0);
+  EXPECT_EQ(Enemy(0).ActState, 1);
+  EXPECT_EQ(scene_.LastCommandHeroId, -1);
+  ASSERT_EQ(scene_.ActionQueue.size(), 1u);
+  EXPECT_EQ(scene_.ActionQueue[0], &Enemy(0));
+  EXPECT_EQ(Enemy(1).Gauge, std::numeric_limits<int32_t>::max());  // its turn comes next frame
+  Frame();
+  ASSERT_EQ(scene_.ActionQueue.size(), 2u);
+  EXPECT_EQ(scene_.ActionQueue[1], &Enemy(1));
+}
+
+TEST_F(BattleGaugesTest, NothingMovesWhileAnAnimationPlaysOrACancelWaits) {
+  enemies_.ShowBattleAnimation(0, 0, 0);
+  Frame();
+  EXPECT_EQ(Gauges(), (std::vector<int32_t>{0, 0, 0}));
+  enemies_.ClearBattleAnimation();
+
+  // A cancel in the gauge state is recorded for the scene; until it acts the gauges wait.
+  input_.Trigger = InputBit(kInputCancel);
+  Frame();
+  input_.Trigger = 0;
+  EXPECT_TRUE(scene_.StatusWindow->CancelPending);
+  EXPECT_EQ(Gauges(), (std::vector<int32_t>{0, 0, 0}));
+  scene_.StatusWindow->CancelPending = false;
+
+  // The narrow layout has no party command to return to.
+  DbBattle->BattleLayout = 0;
+  input_.Trigger = InputBit(kInputCancel);
+  Frame();
+  EXPECT_FALSE(scene_.StatusWindow->CancelPending);
+  EXPECT_EQ(Gauges(), (std::vector<int32_t>{1530, 330, 1234}));
+}
+
+TEST_F(BattleGaugesTest, FirstAutomaticHeroIsTheFirstReadyOneActingAlone) {
+  MakeParty(3);
+  const struct {
+    std::vector<int32_t> queue;
+    std::vector<uint8_t> automatic;
+    int32_t deadSlot;
+    int32_t result;
+  } cases[] = {
+      {{1, 0, -1}, {1, 1, 0}, -1, 1},   {{1, 0, -1}, {1, 0, 0}, -1, 0},
+      {{1, 0, -1}, {1, 1, 0}, 1, 0},  // a dead hero acts not
+      {{2, -1, -1}, {1, 1, 0}, -1, -1}, {{-1, -1, -1}, {1, 1, 1}, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case result " << c.result);
+    for (int32_t i = 0; i < 3; ++i) {
+      scene_.ReadyQueue[i] = c.queue[i];
+      Member(i).AutoThisBattle = c.automatic[i];
+      Member(i).Hp = i == c.deadSlot ? 0 : Member(i).GetMaxHp();
+    }
+    EXPECT_EQ(scene_.StatusWindow->FirstAutomaticHero(), c.result);
+  }
+}
+
+TEST_F(BattleGaugesTest, HeroUnderTheCursorFlashesOnArrivalAndEveryThirtyFrames) {
+  TKivBattleStatusWindow& window = *scene_.StatusWindow;
+  window.SetActive(true);
+  std::vector<int32_t> flashes;
+  for (int32_t frame = 1; frame <= 61; ++frame) {
+    Member(0).FlashFrames = Member(1).FlashFrames = 0;
+    if (frame == 40) window.Index = 1;
+    Frame();
+    if (Member(0).FlashFrames > 0) flashes.push_back(frame);
+    if (Member(1).FlashFrames > 0) flashes.push_back(100 + frame);
+  }
+  EXPECT_EQ(flashes, (std::vector<int32_t>{1, 30, 140, 160}));
+  EXPECT_EQ(Member(1).FlashFrames, 0);
+  EXPECT_EQ(Member(1).FlashRed, 31);
+  EXPECT_DOUBLE_EQ(Member(1).FlashStrength, 24);
 }
 
 // --- Enemy list
