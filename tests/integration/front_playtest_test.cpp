@@ -64,84 +64,48 @@ void MakeTalkerGame(const std::string& folder) {
 // F12 is let go on the very next frame: while it is held the reset presents nothing, so a
 // script line further on would never be reached.
 constexpr const char* kTalkAndSaveTwice = R"(
-180 decision  # title: new game
-182
-240 up        # one step north, in front of the elder
-250
-280 decision  # talk
-282
-340 down      # choose "Not at all"
-342
+180 decision    # title: new game
+240-244 up      # one step north, in front of the elder
+280 decision    # talk
+340 down        # choose "Not at all"
 350 decision
-352
-400 decision  # close "Rest here a while."
-402
-420 right     # turn to the save point
-422
-440 decision  # the save screen
-442
-500 decision  # save in file 1, back on the field
-502
-560 f12       # reset to the title
-561
-620 down      # continue
-622
+400 decision    # close "Rest here a while."
+420 right       # turn to the save point
+440 decision    # the save screen
+500 decision    # save in file 1, back on the field
+560-561 f12     # reset to the title
+620 down        # continue
 630 decision
-632
-660 decision  # load file 1
-662
-720 decision  # the save point again (the party still faces it)
-722
-760 down      # file 2
-762
-780 decision  # save in file 2
-782
+660 decision    # load file 1
+720 decision    # the save point again (the party still faces it)
+760 down        # file 2
+780 decision    # save in file 2
 )";
 constexpr int64_t kTalkAndSaveFrames = 840;
 
 // The demo from its title: the opening walks the party onto the bridge and speaks, then a
 // step south and three east bring it to the save crystal, which heals and asks.
 constexpr const char* kDemoSaveTwice = R"(
-180 decision   # title: new game
-182
-320 decision   # the opening's two messages
-322
+180 decision    # title: new game
+320 decision    # the opening's two messages
 360 decision
-362
-400 down       # one step off the bridge
-404
-420 right      # two steps east, the third turns to the crystal
-424
-440 right
-444
-460 right
-464
-480 decision   # the crystal: restored, then "Save your journey?"
-482
+400-404 down    # one step off the bridge
+420-424 right   # two steps east, the third turns to the crystal
+440-444 right
+460-464 right
+480 decision    # the crystal: restored, then "Save your journey?"
 560 decision
-562
-620 decision   # "Save"
-622
-680 decision   # save in file 1
-682
-740 f12        # reset to the title
-741
-810 down       # continue
-812
+620 decision    # "Save"
+680 decision    # save in file 1
+740-741 f12     # reset to the title
+810 down        # continue
 820 decision
-822
-850 decision   # load file 1
-852
-920 decision   # the crystal again
-922
+850 decision    # load file 1
+920 decision    # the crystal again
 980 decision
-982
-1040 decision  # "Save"
-1042
-1100 down      # file 2
-1102
-1120 decision  # save in file 2
-1122
+1040 decision   # "Save"
+1100 down       # file 2
+1120 decision   # save in file 2
 )";
 constexpr int64_t kDemoSaveFrames = 1200;
 
@@ -183,8 +147,8 @@ const std::vector<std::string> kSaveCounters = {"GameSaveHeader.SaveTime", "Game
 
 TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) {
   MakeTalkerGame(built_.Folder());
-  const auto [first, second] =
-      PlayTwiceAlike(built_.Path(), {.Frames = kTalkAndSaveFrames, .Keys = kTalkAndSaveTwice});
+  const auto [first, second] = PlayTwiceAlike(
+      built_.Path(), {.Frames = kTalkAndSaveFrames, .Keys = test::TapScript(kTalkAndSaveTwice)});
   if (HasFailure()) return;
   const ordered_json one = ordered_json::parse(first), two = ordered_json::parse(second);
   // The walk, the answer and the turn to the save point are in the first save.
@@ -219,8 +183,8 @@ TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) 
 }
 
 TEST_F(FrontPlaytest, DemoOpeningThenTwoSavesAtTheCrystalAcrossAResetPlayTheSameEveryRun) {
-  const auto [first, second] =
-      PlayTwiceAlike(TESSEL_DEMO_FOLDER, {.Frames = kDemoSaveFrames, .Keys = kDemoSaveTwice});
+  const auto [first, second] = PlayTwiceAlike(
+      TESSEL_DEMO_FOLDER, {.Frames = kDemoSaveFrames, .Keys = test::TapScript(kDemoSaveTwice)});
   if (HasFailure()) return;
   const ordered_json one = ordered_json::parse(first), two = ordered_json::parse(second);
   EXPECT_EQ(one.at("GameParty").at("X"), 16);
