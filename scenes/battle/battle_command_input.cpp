@@ -82,18 +82,6 @@ bool SmallBattleWindows() {
   return DbBattle->SmallWindows == 1;
 }
 
-void PlayDecisionSound() {
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
-}
-
-void PlayCancelSound() {
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
-}
-
-void PlayBuzzerSound() {
-  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
-}
-
 TKivgPlayerItem* HeroAtSlot(int32_t slot) {
   return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
 }

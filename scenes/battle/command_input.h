@@ -13,6 +13,7 @@ class TKivgPlayerItem;
 // The small battle window layout is on.
 bool SmallBattleWindows();
 
+// The menus' choice sounds (scenes/menu/menu_common.cpp defines them).
 void PlayDecisionSound();
 void PlayCancelSound();
 void PlayBuzzerSound();
