@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,36 @@ TEST(BattleEvents, TheEndTestMarksADefeatOrAVictoryWithItsCountdown) {
   }
   scene.CheckBattleEnd();
   EXPECT_TRUE(scene.DefeatPending);
+}
+
+TEST(BattleFrames, F9InTestPlayRunsTheDebugSceneUntilItLeavesBackToTheBattle) {
+  TBattleWorld world(TParty::Strong, {}, {kWordTestPlay, "HideTitle", "Window"});
+  world.StartBattle(kb::trSlimes);
+  TKivBattleScene& scene = world.Scene();
+  world.Backend().PressKey(TKey::F9);
+  // The debug scene's frames: F9 is let go, then cancel leaves it.
+  int32_t frames = 0;
+  world.Backend().OnFrame = [&] {
+    ++frames;
+    if (frames == 3) world.Backend().ReleaseKey(TKey::F9);
+    if (frames == 10) world.Backend().TapKey(TKey::Escape);
+    if (frames > 200) throw std::runtime_error("the debug scene did not leave");
+  };
+  scene.UpdateFrame();
+  EXPECT_GE(frames, 10);
+  EXPECT_EQ(GameSystem->SceneCode, scnBattle);
+  EXPECT_TRUE(scene.Started());
+  world.Backend().OnFrame = nullptr;
+}
+
+TEST(BattleFrames, F9OutsideTestPlayIsNoKeyOfTheBattle) {
+  TBattleWorld world(TParty::Strong);
+  world.StartBattle(kb::trSlimes);
+  world.Backend().PressKey(TKey::F9);
+  const int32_t start = world.Backend().Frame();
+  world.Scene().UpdateFrame();
+  EXPECT_EQ(world.Backend().Frame(), start);
+  EXPECT_EQ(GameSystem->SceneCode, scnBattle);
 }
 
 }  // namespace
