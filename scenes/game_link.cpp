@@ -8,6 +8,7 @@
 #include "scenes/shop_scene.h"
 #include "scenes/windows/message_pool.h"
 #include "scenes/windows/message_window.h"
+#include "state/script/battle_scripter.h"
 #include "state/system.h"
 
 namespace tessel {
@@ -122,6 +123,7 @@ void TKivGameLink::StartBattle(const TKivgBattleSetup& setup) {
   battle.DefeatContinues = setup.DefeatContinues;
   battle.FirstStrike = setup.FirstStrike;
   battle.ResultRef = setup.ResultRef;
+  battle.EventBattle = setup.EventBattle;
   FieldScene->StartBattle();
 }
 
@@ -202,6 +204,109 @@ bool TKivGameLink::FirstStrike() const {
 
 TKivgResultHandle TKivGameLink::BattleResultRef() const {
   return BattleScene ? BattleScene->ResultRef : TKivgResultHandle();
+}
+
+bool TKivGameLink::EnemiesMayAct() const {
+  return !BattleScene || BattleScene->EnemiesMayAct != 0;
+}
+
+int32_t TKivGameLink::EndPhase() const {
+  return BattleScene ? BattleScene->EndPhase : 0;
+}
+
+bool TKivGameLink::EscapeEnabled() const {
+  return BattleScene && BattleScene->EscapeEnabled;
+}
+
+bool TKivGameLink::PartyAutoBattle() const {
+  return BattleScene && BattleScene->PartyAutoBattle;
+}
+
+bool TKivGameLink::BattleEventRunning() const {
+  return GameBattleScripter && GameBattleScripter->IsRunning();
+}
+
+void TKivGameLink::RunBattleEvents(TKivgUnitItem* sender, int32_t mode) {
+  if (BattleScene) BattleScene->RunBattleEvents(sender, mode);
+}
+
+bool TKivGameLink::RetargetIfDead(TKivgUnitItem& battler) {
+  return BattleScene && BattleScene->RetargetIfDead(battler);
+}
+
+void TKivGameLink::ApplyHandAttack(TKivgPlayerItem& hero, TKivgUnitItem& target) {
+  if (BattleScene) BattleScene->ApplyHandAttack(hero, target);
+}
+
+void TKivGameLink::StartSkillAnimation(TKivgUnitItem& caster) {
+  if (BattleScene) BattleScene->StartSkillAnimation(caster);
+}
+
+bool TKivGameLink::StartReflectedSkillAnimation(TKivgUnitItem& caster) {
+  return BattleScene && BattleScene->StartReflectedSkillAnimation(caster);
+}
+
+void TKivGameLink::ApplySkillEffects(TKivgUnitItem& caster) {
+  if (BattleScene) BattleScene->ApplySkillEffects(caster);
+}
+
+int32_t TKivGameLink::ReadyQueueAt(int32_t index) const {
+  return BattleScene ? BattleScene->GetReadyEntry(index) : -1;
+}
+
+void TKivGameLink::SetReadyQueueAt(int32_t index, int32_t partyIndex) {
+  if (BattleScene) BattleScene->SetReadyEntry(index, partyIndex);
+}
+
+void TKivGameLink::ReopenPartyStatus() {
+  if (BattleScene) BattleScene->ReopenPartyStatus();
+}
+
+void TKivGameLink::ClearEventCheckPending() {
+  if (BattleScene) BattleScene->EventCheckPending = 0;
+}
+
+void TKivGameLink::SetEventCheckPending() {
+  if (BattleScene) BattleScene->EventCheckPending = 1;
+}
+
+void TKivGameLink::BeginBattleMessage() {
+  if (MessageWindow) MessageWindow->BeginBattleMessage();
+}
+
+void TKivGameLink::SetEscapeChance(int32_t percent) {
+  if (BattleScene) BattleScene->EscapeChance = percent;
+}
+
+void TKivGameLink::ClearEnemiesMayAct() {
+  if (BattleScene) BattleScene->EnemiesMayAct = 0;
+}
+
+void TKivGameLink::EscapeAction(TKivgUnitItem& battler) {
+  if (BattleScene) BattleScene->EscapeAction(battler);
+}
+
+void TKivGameLink::ChangeBackdrop(const std::string& name) {
+  if (!BattleScene) return;
+  BattleScene->BackdropName = name;
+  BattleScene->TerrainId = 0;
+  BattleScene->LoadBackdrop();
+}
+
+int32_t TKivGameLink::LastTargetKind() const {
+  return BattleScene ? BattleScene->LastTargetKind : 0;
+}
+
+int32_t TKivGameLink::LastTargetIndex() const {
+  return BattleScene ? BattleScene->LastTargetIndex : 0;
+}
+
+int32_t TKivGameLink::LastCommandHeroId() const {
+  return BattleScene ? BattleScene->LastCommandHeroId : 0;
+}
+
+void TKivGameLink::AbortBattle() {
+  if (BattleScene) BattleScene->Abort();
 }
 
 }  // namespace tessel

@@ -64,6 +64,31 @@ class TKivGameLink : public TKivgSceneLink {
   int32_t TerrainId() const override;
   bool FirstStrike() const override;
   TKivgResultHandle BattleResultRef() const override;
+  bool EnemiesMayAct() const override;
+  int32_t EndPhase() const override;
+  bool EscapeEnabled() const override;
+  bool PartyAutoBattle() const override;
+  bool BattleEventRunning() const override;
+  void RunBattleEvents(TKivgUnitItem* sender, int32_t mode) override;
+  bool RetargetIfDead(TKivgUnitItem& battler) override;
+  void ApplyHandAttack(TKivgPlayerItem& hero, TKivgUnitItem& target) override;
+  void StartSkillAnimation(TKivgUnitItem& caster) override;
+  bool StartReflectedSkillAnimation(TKivgUnitItem& caster) override;
+  void ApplySkillEffects(TKivgUnitItem& caster) override;
+  int32_t ReadyQueueAt(int32_t index) const override;
+  void SetReadyQueueAt(int32_t index, int32_t partyIndex) override;
+  void ReopenPartyStatus() override;
+  void ClearEventCheckPending() override;
+  void SetEventCheckPending() override;
+  void BeginBattleMessage() override;
+  void SetEscapeChance(int32_t percent) override;
+  void ClearEnemiesMayAct() override;
+  void EscapeAction(TKivgUnitItem& battler) override;
+  void ChangeBackdrop(const std::string& name) override;
+  int32_t LastTargetKind() const override;
+  int32_t LastTargetIndex() const override;
+  int32_t LastCommandHeroId() const override;
+  void AbortBattle() override;
 };
 
 }  // namespace tessel

@@ -49,6 +49,9 @@ class TKivFieldScene : public TKivScene {
 
   // The scene's first update since its last reset has run.
   bool Started() const { return started_; }
+  // Marks the field as shown, so its next update does not fade it in (a battle's return
+  // has shown it already).
+  void MarkStarted() { started_ = true; }
   // A transfer waits to be performed.
   bool TeleportPending() const { return teleportPending_; }
 

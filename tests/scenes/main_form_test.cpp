@@ -262,7 +262,8 @@ TEST_F(MainForm, ResetGameResetsEverySceneTheDebugSceneToo) {
   };
   FieldScene->Update();
   MenuScene->Update();
-  BattleScene->Update();
+  // A battle needs a troop to set up; the flag is what the reset must clear.
+  BattleScene->BattleStarted = 1;
   ShopScene->Update();
   NameScene->NameHeroId = 1;
   NameScene->Update();
