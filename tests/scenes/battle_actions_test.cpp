@@ -276,6 +276,27 @@ TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
   EXPECT_EQ(scene_->EventCheckPending, 1);
 }
 
+TEST_F(BattleActionTest, ActionWaitsWhileAnAnimationPlaysOrAnotherBattlerActs) {
+  TKivgPlayerItem& hero = Member(0);
+  Basic(hero, baDefend);
+  GameHeroes->AnimationRunning = 1;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  GameHeroes->AnimationRunning = 0;
+  Enemy(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  Enemy(1).ActState = 0;
+  Member(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_FALSE(scene_->ExecuteAction(Enemy(0)));
+  // A hero still marked acting but disabled is put to rest; the action runs next time.
+  AddStopCondition(2).RecoveryRate = 0;
+  Member(1).AddCondition(2);
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(Member(1).ActState, 0);
+  EXPECT_TRUE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(hero.Pose, hpDefend);
+}
+
 TEST_F(BattleActionTest, FirstStrikeDropsEnemyActionsUntilSomebodyActs) {
   scene_->FirstStrike = 1;
   Basic(Enemy(0), baChargeUp);
