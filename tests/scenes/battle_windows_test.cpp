@@ -13,6 +13,7 @@
 #include "database/vocabulary.h"
 #include "platform/exception.h"
 #include "scenes/battle/battle_scene.h"
+#include "scenes/battle/command_window2.h"
 #include "state/battle/enemy.h"
 #include "tests/media/graphics_fixtures.h"
 #include "tests/scenes/window_fixture.h"
@@ -445,6 +446,22 @@ TEST_F(BattleGaugesTest, NothingMovesWhileAnAnimationPlaysOrACancelWaits) {
   Frame();
   EXPECT_FALSE(scene_.StatusWindow->CancelPending);
   EXPECT_EQ(Gauges(), (std::vector<int32_t>{1530, 330, 1234}));
+}
+
+TEST_F(BattleGaugesTest, MovingTheCursorShowsTheCommandsOfTheHeroUnderIt) {
+  for (int32_t slot = 0; slot < 2; ++slot) Member(slot).Gauge = kGaugeFull;
+  scene_.ReadyQueue = {0, 1, -1, -1, -1};
+  Frame();  // the status cursor comes to the first ready hero and shows its commands
+  TKivBattleStatusWindow& window = *scene_.StatusWindow;
+  EXPECT_TRUE(window.Active);
+  EXPECT_EQ(window.Index, 0);
+  EXPECT_EQ(scene_.CommandWindow->HeroId, 1);
+  Repeat(kInputDown);
+  Frame();
+  Repeat(-1);
+  EXPECT_EQ(window.Index, 1);
+  EXPECT_EQ(scene_.CommandWindow->HeroId, 2);
+  EXPECT_EQ(scene_.BattleState, bsGauges);  // nobody commanded yet
 }
 
 TEST_F(BattleGaugesTest, FirstAutomaticHeroIsTheFirstReadyOneActingAlone) {
