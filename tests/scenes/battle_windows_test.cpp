@@ -255,6 +255,33 @@ TEST_F(BattleWindowsTest, LayoutTwoDrawsNumbersAndGaugesWithoutTheBox) {
   EXPECT_EQ(ScreenAt(200, 170), kUntouched);
 }
 
+TEST_F(BattleWindowsTest, StatusDrawingStaysOnTheBoardForAnyValues) {
+  MakeParty(4);
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const int32_t values[][3] = {{kMax, kMax, kMax}, {kMin, kMin, kMin}, {-1, -1, -1}};
+  for (const int32_t layout : {-3, 0, 1, 2, 7}) {
+    for (const auto& v : values) {
+      for (const int32_t x : {-100000, 0, 300, 100000}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " value " << v[0] << " x " << x);
+        SetLayout(layout, false, layout == 1);
+        for (int32_t slot = 0; slot < 4; ++slot) {
+          Member(slot).Hp = v[0];
+          Member(slot).Sp = v[1];
+          Member(slot).Gauge = v[2];
+          Member(slot).X = x;
+          Member(slot).Y = x;
+        }
+        TKivBattleStatusWindow window;
+        window.OpenForLayout();
+        window.SetActive(true);
+        window.X = x;
+        window.Draw();
+      }
+    }
+  }
+}
+
 TEST_F(BattleWindowsTest, TimeGaugesStandByLayout) {
   MakeParty(2);
   Member(0).Gauge = kGaugeFull;
