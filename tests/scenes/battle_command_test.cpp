@@ -292,11 +292,12 @@ TEST_F(BattleCommandTest, PartyCommandOpensByLayoutWithEscapeGreyUnlessAllowed) 
     int32_t layout;
     bool small;
     bool firstStrike;
+    int32_t statusX;
     int32_t y, height, lineTop, lineHeight;
     int32_t escapeColor;
-  } cases[] = {{1, false, true, 160, 80, 8, 16, 0},
-               {2, true, false, 172, 68, 2, 15, 3},
-               {0, false, true, 0, 0, 0, 0, -1}};
+  } cases[] = {{1, false, true, 76, 160, 80, 8, 16, 0},
+               {2, true, false, 76, 172, 68, 2, 15, 3},
+               {0, false, true, 104, 0, 0, 0, 0, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << c.layout << " small " << c.small);
     SetLayout(c.layout, c.small);
@@ -309,6 +310,7 @@ TEST_F(BattleCommandTest, PartyCommandOpensByLayoutWithEscapeGreyUnlessAllowed) 
     const TKivWindow& party = *scene_.PartyCommandWindow;
     EXPECT_EQ(scene_.BattleState, 0);
     EXPECT_TRUE(scene_.StatusWindow->IsCreated());
+    EXPECT_EQ(scene_.StatusWindow->X, c.statusX);
     EXPECT_EQ(scene_.MonsterWindow->IsCreated(), c.layout == 0);
     if (c.escapeColor < 0) {
       EXPECT_FALSE(party.IsCreated());
@@ -364,6 +366,13 @@ TEST_F(BattleCommandTest, AutoAndManualBattleSetEveryMembersOwnMode) {
   EXPECT_EQ(scene_.PartyAutoBattle, 0);
   EXPECT_EQ(Hero(1).AutoThisBattle, 0);
   EXPECT_EQ(Hero(2).AutoThisBattle, 1);
+}
+
+TEST_F(BattleCommandTest, AHeroCommandForASlotThePartyLacksLeavesTheGaugesRunning) {
+  scene_.BattleState = 1;
+  scene_.BeginHeroCommand(3);
+  EXPECT_EQ(scene_.BattleState, 1);
+  EXPECT_FALSE(scene_.CommandWindow->IsCreated());
 }
 
 TEST_F(BattleCommandTest, GaugeStateShowsTheFirstReadyHerosCommandsBesideTheStatus) {
@@ -493,6 +502,7 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
        {"decision", "decision"}},
       {"a command that does nothing", oddCommand, {E}, akBasic, baNothing, atNone, 0, 1, {}},
       {"commands cancelled", nullptr, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
+      {"commands cancelled over the faces", facesLayout, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"no cancel over the enemy list", listLayout, {X}, akNone, 0, atNone, 0, 2, {}},
   };
   for (const TCommandCase& c : cases) {
@@ -524,6 +534,10 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
     } else {
       // Still ready: the hero stays first in line.
       EXPECT_EQ(scene_.ReadyQueue[0], 0);
+    }
+    // Still asked: its commands take keys again.
+    if (c.state == 2) {
+      EXPECT_TRUE(scene_.CommandWindow->Active);
     }
   }
 }
