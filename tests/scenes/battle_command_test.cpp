@@ -23,6 +23,7 @@
 #include "scenes/windows/skill_window.h"
 #include "state/battle/enemy.h"
 #include "state/screen.h"
+#include "tests/scenes/battle_fixture.h"
 #include "tests/scenes/sound_log.h"
 #include "tests/scenes/window_fixture.h"
 #include "tests/state/battle_fixture.h"
@@ -653,6 +654,52 @@ TEST_F(BattleCommandTest, AutoLetsEveryReadyHeroChooseItsOwnAction) {
     EXPECT_EQ(Hero(id).LastCommand, -1);
   }
   EXPECT_EQ(TakeSounds(), std::vector<std::string>{"decision"});
+}
+
+// --- The battle game, played from its start
+
+TEST(BattleCommandGame, ThePartyFightsTheSlimesByCommandAndAnAttackOnTheSecondOne) {
+  namespace kb = gamekit::battle;
+  test::TBattleWorld world(kb::TParty::Strong,
+                           [](gamekit::TGameFolder&) { DbBattle->BattleLayout = 1; });
+  world.StartBattle(kb::trSlimes);
+  TKivBattleScene& scene = world.Scene();
+  ASSERT_EQ(scene.BattleState, 0);
+  // Keys as the windows ask for them: Fight; the first ready hero; Attack; the second
+  // slime. Each waits until its window takes keys, then holds for one frame.
+  const std::vector<std::pair<std::function<bool()>, TKey>> steps = {
+      {[&] { return scene.PartyCommandWindow->Active; }, TKey::Enter},
+      {[&] { return scene.StatusWindow->Active && scene.ReadyQueue[0] >= 0; }, TKey::Enter},
+      {[&] { return scene.CommandWindow->Active; }, TKey::Enter},
+      {[&] { return scene.MonsterWindow->Active; }, TKey::Down},
+      {[&] { return scene.MonsterWindow->Index == 1; }, TKey::Enter},
+  };
+  size_t step = 0;
+  int wait = 0;
+  world.Backend().OnFrame = [&] {
+    if (step >= steps.size() || ++wait < kKeyGap || !steps[step].first()) return;
+    wait = 0;
+    const int frame = world.Backend().Frame();
+    world.Backend().HoldKeys(frame, frame + 1, {steps[step++].second});
+  };
+  world.Sounds().clear();
+  TKivgPlayerItem* commanded = nullptr;
+  for (int32_t n = 0; n < 600 && !commanded; ++n) {
+    world.RunUpdates(1);
+    if (step == steps.size() && scene.LastCommandHeroId > 0)
+      commanded = GameHeroes->Find(scene.LastCommandHeroId);
+  }
+  world.Backend().OnFrame = nullptr;
+  ASSERT_NE(commanded, nullptr);
+  EXPECT_EQ(commanded->LastCommand, gamekit::bcAttack);
+  EXPECT_EQ(scene.LastTargetKind, atOneEnemy);
+  EXPECT_EQ(scene.LastTargetIndex, 1);
+  EXPECT_EQ(scene.PartyAutoBattle, 0);
+  const std::vector<std::string> decisions(4, "decision");
+  std::vector<std::string> played;
+  for (const std::string& sound : world.Sounds())
+    if (sound == "decision" || sound == "cancel" || sound == "buzzer") played.push_back(sound);
+  EXPECT_EQ(played, decisions);
 }
 
 }  // namespace
