@@ -78,10 +78,6 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 
 }  // namespace
 
-int32_t BattleLayout() {
-  return DbBattle->BattleLayout;
-}
-
 bool SmallBattleWindows() {
   return DbBattle->SmallWindows == 1;
 }
@@ -115,15 +111,15 @@ void TKivBattleScene::BeginPartyCommand() {
   MessageBox->Close();
   CommandWindow->SetCursorVisible(false);
   StatusWindow->OpenForLayout();
-  if (layout == kLayoutList) {
+  if (layout == kLayoutNarrow) {
     MonsterWindow->OpenForLayout();
     MonsterWindow->SetCursorVisible(false);
-  } else if (layout == kLayoutBeside) {
+  } else if (layout == kLayoutWide) {
     StatusWindow->X = kStatusBesideX;
   }
 
   TKivWindow& party = *PartyCommandWindow;
-  if (layout != kLayoutList) {
+  if (layout != kLayoutNarrow) {
     if (SmallBattleWindows()) {
       party.Open(0, kSmallCommandY, kCommandWidth, kSmallCommandHeight, false);
       party.LineTop = kSmallLineTop;
@@ -156,7 +152,7 @@ void TKivBattleScene::SetAutoBattle() {
 }
 
 void TKivBattleScene::SlideToGauges() {
-  if (BattleLayout() == kLayoutList) return;
+  if (BattleLayout() == kLayoutNarrow) return;
   MainDraw->ResetTiming();
   for (int32_t i = 1; i <= kSlideFrames; ++i) {
     PartyCommandWindow->X = kPartySlideStart - kSlideStep * i;
@@ -169,7 +165,7 @@ void TKivBattleScene::SlideToGauges() {
 }
 
 void TKivBattleScene::SlideToPartyCommand() {
-  if (BattleLayout() == kLayoutList) return;
+  if (BattleLayout() == kLayoutNarrow) return;
   MainDraw->ResetTiming();
   for (int32_t n = kSlideFrames - 1; n >= 0; --n) {
     PartyCommandWindow->X = -kSlideStep * n;
@@ -191,7 +187,7 @@ void TKivBattleScene::EnterGaugeState() {
     slot = 0;
   }
   const int32_t heroId = HeroIdAtSlot(slot);
-  if (BattleLayout() == kLayoutBeside && heroId > 0) {
+  if (BattleLayout() == kLayoutWide && heroId > 0) {
     OpenCommandWindow(heroId, kCommandBesideX, kCommandY);
     CommandWindow->SetCursorVisible(false);
   }
@@ -216,29 +212,30 @@ void TKivBattleScene::PreviewCommandWindow() {
   const int32_t heroId = HeroIdAtSlot(slot);
   if (heroId <= 0) return;
   const int32_t layout = BattleLayout();
-  const int32_t x = layout == kLayoutFaces    ? kCommandFacesX
-                    : layout == kLayoutBeside ? kCommandBesideX
-                                              : kPreviewListX;
+  const int32_t x = layout == kLayoutFaces  ? kCommandFacesX
+                    : layout == kLayoutWide ? kCommandBesideX
+                                            : kPreviewListX;
   OpenCommandWindow(heroId, x, layout == kLayoutFaces ? kCommandFacesY : kCommandY);
 }
 
 void TKivBattleScene::BeginHeroCommand(int32_t slot) {
+  const int32_t heroId = HeroIdAtSlot(slot);
+  // A slot the party no longer has (the queue written by a battle event): no window would
+  // ever take the command, so the battle stays in the gauges.
+  if (heroId <= 0) return;
   if (!CommandWindow->Active) {
     const int32_t layout = BattleLayout();
     PartyCommandWindow->SetActive(false);
     StatusWindow->SetActive(false);
     int32_t x = kCommandBesideX;
-    if (layout == kLayoutList) {
+    if (layout == kLayoutNarrow) {
       StatusWindow->SetCursorVisible(true);
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
     }
-    const int32_t heroId = HeroIdAtSlot(slot);
-    if (heroId > 0) {
-      OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
-                        layout == kLayoutFaces ? kCommandFacesY : kCommandY);
-      CommandWindow->SetActive(true);
-    }
+    OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
+                      layout == kLayoutFaces ? kCommandFacesY : kCommandY);
+    CommandWindow->SetActive(true);
   }
   SetState(bsHeroCommand);
 }
@@ -250,7 +247,7 @@ bool TKivBattleScene::CanEscapeByCommand() const {
 bool TKivBattleScene::ChooseEnemyTarget() {
   const int32_t layout = BattleLayout();
   MonsterWindow->OpenForLayout();
-  if (layout == kLayoutBeside) {
+  if (layout == kLayoutWide) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
     PreviewCommandWindow();
@@ -280,8 +277,8 @@ bool TKivBattleScene::ChooseEnemyTarget() {
 bool TKivBattleScene::ChooseHeroTarget() {
   const int32_t layout = BattleLayout();
   TargetWindow->OpenForLayout();
-  if (layout != kLayoutList) TargetWindow->X = 0;
-  if (layout == kLayoutBeside) PreviewCommandWindow();
+  if (layout != kLayoutNarrow) TargetWindow->X = 0;
+  if (layout == kLayoutWide) PreviewCommandWindow();
   TargetWindow->SetActive(true);
   if (!WaitForChoice(*this)) {
     PlayCancelSound();
@@ -306,7 +303,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
     return true;
   }
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutList) BattleSkillWindow->Close();
+  if (layout != kLayoutNarrow) BattleSkillWindow->Close();
   bool chosen = true;
   switch (skill.Scope) {
     case ssOneEnemy:
@@ -329,7 +326,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
       chosen = false;
       break;
   }
-  if (layout == kLayoutList) BattleSkillWindow->Close();
+  if (layout == kLayoutNarrow) BattleSkillWindow->Close();
   return chosen;
 }
 
@@ -372,7 +369,7 @@ bool TKivBattleScene::ChooseSkill(int32_t commandId) {
 bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   const TKivItemItem& item = DbItem->Get(itemId);
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutList) BattleItemWindow->Close();
+  if (layout != kLayoutNarrow) BattleItemWindow->Close();
   bool chosen = true;
   if (item.Type == itMedicine) {
     if (item.Scope != 0) {
@@ -383,7 +380,7 @@ bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   } else if ((item.Type >= itWeapon && item.Type <= itArmorLast) || item.Type == itSpecial) {
     chosen = ChooseSkillTarget(item.SkillId);
   }
-  if (layout == kLayoutList) BattleItemWindow->Close();
+  if (layout == kLayoutNarrow) BattleItemWindow->Close();
   return chosen;
 }
 

@@ -6,17 +6,10 @@ namespace tessel {
 
 class TKivgPlayerItem;
 
-// What the hero command window and the scene's command input share: the battle layout,
-// the system sounds of a choice, the heroes by party slot and the modal wait for a key.
+// What the hero command window and the scene's command input share: the small window
+// layout, the system sounds of a choice and the heroes by party slot. (The battle layout
+// and its names come with the battle windows.)
 
-// The battle settings' layouts: enemies listed in a window; the party command with the
-// command window beside the status; the same with faces in the status.
-inline constexpr int32_t kLayoutList = 0;
-inline constexpr int32_t kLayoutBeside = 1;
-inline constexpr int32_t kLayoutFaces = 2;
-
-// The battle settings' layout, 0 .. 2.
-int32_t BattleLayout();
 // The small battle window layout is on.
 bool SmallBattleWindows();
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "platform/random.h"
@@ -11,6 +12,7 @@
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/battle/hero_battle_view.h"
+#include "tests/scenes/battle_fixture.h"
 #include "tests/state/battle_world.h"
 #include "tools/gamekit/game_folder.h"
 
@@ -206,6 +208,23 @@ TEST_F(BattleEffectsTest, EffectsClearTheMessageLinesBelowTheFirstFreeOne) {
   EXPECT_EQ(box.Lines[0], "line 0");
   EXPECT_EQ(box.Lines[1], "");
   EXPECT_EQ(box.Lines[3], "");
+}
+
+// The sounds of the effects, in the battle game whose system sounds have files of their
+// roles' names.
+TEST(BattleEffectSoundsTest, EffectsSoundAsTheyLand) {
+  test::TBattleWorld world;
+  world.StartBattle(gamekit::battle::trSlimes);
+  TKivBattleScene& scene = world.Scene();
+  world.Sounds().clear();
+  TScriptedRandom draws({0, 9, 0, 9, 0});
+  scene.DealDamage(world.Enemy(0), 1, kSure, 0, 128);
+  scene.DealDamage(world.Member(0), 1, kSure, 0, 128);
+  scene.Evade(world.Member(0));
+  scene.DealDamage(world.Enemy(0), 9999, kSure, 0, 128);
+  scene.EscapeAction(world.Enemy(1));
+  EXPECT_EQ(world.Sounds(), (std::vector<std::string>{"enemydamage", "actordamage", "evasion",
+                                                      "enemydamage", "enemydefeat", "escape"}));
 }
 
 }  // namespace
