@@ -219,6 +219,10 @@ void TKivBattleScene::PreviewCommandWindow() {
 }
 
 void TKivBattleScene::BeginHeroCommand(int32_t slot) {
+  const int32_t heroId = HeroIdAtSlot(slot);
+  // A slot the party no longer has (the queue written by a battle event): no window would
+  // ever take the command, so the battle stays in the gauges.
+  if (heroId <= 0) return;
   if (!CommandWindow->Active) {
     const int32_t layout = BattleLayout();
     PartyCommandWindow->SetActive(false);
@@ -229,12 +233,9 @@ void TKivBattleScene::BeginHeroCommand(int32_t slot) {
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
     }
-    const int32_t heroId = HeroIdAtSlot(slot);
-    if (heroId > 0) {
-      OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
-                        layout == kLayoutFaces ? kCommandFacesY : kCommandY);
-      CommandWindow->SetActive(true);
-    }
+    OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
+                      layout == kLayoutFaces ? kCommandFacesY : kCommandY);
+    CommandWindow->SetActive(true);
   }
   SetState(bsHeroCommand);
 }

@@ -79,7 +79,9 @@ class TBattleWorld {
     form_ = std::make_unique<TFormKivGameMain>(words);
     form_->FormCreate();
     form_->FormShow();
-    if (!form_->BattleTestMode) {
+    if (form_->BattleTestMode) {
+      form_->SetupBattleTest();
+    } else {
       GameSaveData->NewGame();
       GameSystem->SceneCode = scnField;
     }
@@ -142,6 +144,7 @@ class TBattleWorld {
   TWatchedBackend& Backend() { return backend_; }
   TFormKivGameMain& Form() { return *form_; }
   std::vector<std::string>& Sounds() { return sounds_.Played; }
+  std::vector<std::string>& Music() { return sounds_.Music; }
 
  private:
   TempFolder temp_;
