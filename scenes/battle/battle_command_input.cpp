@@ -78,6 +78,10 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 
 }  // namespace
 
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
+}
+
 bool SmallBattleWindows() {
   return DbBattle->SmallWindows == 1;
 }
@@ -111,15 +115,15 @@ void TKivBattleScene::BeginPartyCommand() {
   MessageBox->Close();
   CommandWindow->SetCursorVisible(false);
   StatusWindow->OpenForLayout();
-  if (layout == kLayoutNarrow) {
+  if (layout == kLayoutList) {
     MonsterWindow->OpenForLayout();
     MonsterWindow->SetCursorVisible(false);
-  } else if (layout == kLayoutWide) {
+  } else if (layout == kLayoutBeside) {
     StatusWindow->X = kStatusBesideX;
   }
 
   TKivWindow& party = *PartyCommandWindow;
-  if (layout != kLayoutNarrow) {
+  if (layout != kLayoutList) {
     if (SmallBattleWindows()) {
       party.Open(0, kSmallCommandY, kCommandWidth, kSmallCommandHeight, false);
       party.LineTop = kSmallLineTop;
@@ -152,7 +156,7 @@ void TKivBattleScene::SetAutoBattle() {
 }
 
 void TKivBattleScene::SlideToGauges() {
-  if (BattleLayout() == kLayoutNarrow) return;
+  if (BattleLayout() == kLayoutList) return;
   MainDraw->ResetTiming();
   for (int32_t i = 1; i <= kSlideFrames; ++i) {
     PartyCommandWindow->X = kPartySlideStart - kSlideStep * i;
@@ -165,7 +169,7 @@ void TKivBattleScene::SlideToGauges() {
 }
 
 void TKivBattleScene::SlideToPartyCommand() {
-  if (BattleLayout() == kLayoutNarrow) return;
+  if (BattleLayout() == kLayoutList) return;
   MainDraw->ResetTiming();
   for (int32_t n = kSlideFrames - 1; n >= 0; --n) {
     PartyCommandWindow->X = -kSlideStep * n;
@@ -187,7 +191,7 @@ void TKivBattleScene::EnterGaugeState() {
     slot = 0;
   }
   const int32_t heroId = HeroIdAtSlot(slot);
-  if (BattleLayout() == kLayoutWide && heroId > 0) {
+  if (BattleLayout() == kLayoutBeside && heroId > 0) {
     OpenCommandWindow(heroId, kCommandBesideX, kCommandY);
     CommandWindow->SetCursorVisible(false);
   }
@@ -212,9 +216,9 @@ void TKivBattleScene::PreviewCommandWindow() {
   const int32_t heroId = HeroIdAtSlot(slot);
   if (heroId <= 0) return;
   const int32_t layout = BattleLayout();
-  const int32_t x = layout == kLayoutFaces  ? kCommandFacesX
-                    : layout == kLayoutWide ? kCommandBesideX
-                                            : kPreviewListX;
+  const int32_t x = layout == kLayoutFaces    ? kCommandFacesX
+                    : layout == kLayoutBeside ? kCommandBesideX
+                                              : kPreviewListX;
   OpenCommandWindow(heroId, x, layout == kLayoutFaces ? kCommandFacesY : kCommandY);
 }
 
@@ -228,7 +232,7 @@ void TKivBattleScene::BeginHeroCommand(int32_t slot) {
     PartyCommandWindow->SetActive(false);
     StatusWindow->SetActive(false);
     int32_t x = kCommandBesideX;
-    if (layout == kLayoutNarrow) {
+    if (layout == kLayoutList) {
       StatusWindow->SetCursorVisible(true);
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
@@ -247,7 +251,7 @@ bool TKivBattleScene::CanEscapeByCommand() const {
 bool TKivBattleScene::ChooseEnemyTarget() {
   const int32_t layout = BattleLayout();
   MonsterWindow->OpenForLayout();
-  if (layout == kLayoutWide) {
+  if (layout == kLayoutBeside) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
     PreviewCommandWindow();
@@ -277,8 +281,8 @@ bool TKivBattleScene::ChooseEnemyTarget() {
 bool TKivBattleScene::ChooseHeroTarget() {
   const int32_t layout = BattleLayout();
   TargetWindow->OpenForLayout();
-  if (layout != kLayoutNarrow) TargetWindow->X = 0;
-  if (layout == kLayoutWide) PreviewCommandWindow();
+  if (layout != kLayoutList) TargetWindow->X = 0;
+  if (layout == kLayoutBeside) PreviewCommandWindow();
   TargetWindow->SetActive(true);
   if (!WaitForChoice(*this)) {
     PlayCancelSound();
@@ -303,7 +307,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
     return true;
   }
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutNarrow) BattleSkillWindow->Close();
+  if (layout != kLayoutList) BattleSkillWindow->Close();
   bool chosen = true;
   switch (skill.Scope) {
     case ssOneEnemy:
@@ -326,7 +330,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
       chosen = false;
       break;
   }
-  if (layout == kLayoutNarrow) BattleSkillWindow->Close();
+  if (layout == kLayoutList) BattleSkillWindow->Close();
   return chosen;
 }
 
@@ -369,7 +373,7 @@ bool TKivBattleScene::ChooseSkill(int32_t commandId) {
 bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   const TKivItemItem& item = DbItem->Get(itemId);
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutNarrow) BattleItemWindow->Close();
+  if (layout != kLayoutList) BattleItemWindow->Close();
   bool chosen = true;
   if (item.Type == itMedicine) {
     if (item.Scope != 0) {
@@ -380,7 +384,7 @@ bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   } else if ((item.Type >= itWeapon && item.Type <= itArmorLast) || item.Type == itSpecial) {
     chosen = ChooseSkillTarget(item.SkillId);
   }
-  if (layout == kLayoutNarrow) BattleItemWindow->Close();
+  if (layout == kLayoutList) BattleItemWindow->Close();
   return chosen;
 }
 
