@@ -321,6 +321,7 @@ TEST_F(BattleActionTest, ActionSwitchesAreSetWhenTheActionRuns) {
   EXPECT_TRUE(scene_->ExecuteAction(hero));
   EXPECT_EQ(GameSystem->GetSwitch(1), 1);
   EXPECT_EQ(GameSystem->GetSwitch(2), 0);
+  EXPECT_EQ(hero.Pose, hpNothing) << "the do-nothing of an unknown command";
 }
 
 TEST_F(BattleActionTest, SurroundedEnemyCannotFleeAndAFailedHeroEscapeDoesNothing) {
