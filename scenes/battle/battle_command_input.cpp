@@ -78,6 +78,10 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 
 }  // namespace
 
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
+}
+
 bool SmallBattleWindows() {
   return DbBattle->SmallWindows == 1;
 }
@@ -99,15 +103,15 @@ void TKivBattleScene::BeginPartyCommand() {
   MessageBox->Close();
   CommandWindow->SetCursorVisible(false);
   StatusWindow->OpenForLayout();
-  if (layout == kLayoutNarrow) {
+  if (layout == kLayoutList) {
     MonsterWindow->OpenForLayout();
     MonsterWindow->SetCursorVisible(false);
-  } else if (layout == kLayoutWide) {
+  } else if (layout == kLayoutBeside) {
     StatusWindow->X = kStatusBesideX;
   }
 
   TKivWindow& party = *PartyCommandWindow;
-  if (layout != kLayoutNarrow) {
+  if (layout != kLayoutList) {
     if (SmallBattleWindows()) {
       party.Open(0, kSmallCommandY, kCommandWidth, kSmallCommandHeight, false);
       party.LineTop = kSmallLineTop;
@@ -140,7 +144,7 @@ void TKivBattleScene::SetAutoBattle() {
 }
 
 void TKivBattleScene::SlideToGauges() {
-  if (BattleLayout() == kLayoutNarrow) return;
+  if (BattleLayout() == kLayoutList) return;
   MainDraw->ResetTiming();
   for (int32_t i = 1; i <= kSlideFrames; ++i) {
     PartyCommandWindow->X = kPartySlideStart - kSlideStep * i;
@@ -153,7 +157,7 @@ void TKivBattleScene::SlideToGauges() {
 }
 
 void TKivBattleScene::SlideToPartyCommand() {
-  if (BattleLayout() == kLayoutNarrow) return;
+  if (BattleLayout() == kLayoutList) return;
   MainDraw->ResetTiming();
   for (int32_t n = kSlideFrames - 1; n >= 0; --n) {
     PartyCommandWindow->X = -kSlideStep * n;
@@ -175,7 +179,7 @@ void TKivBattleScene::EnterGaugeState() {
     slot = 0;
   }
   const int32_t heroId = HeroIdAtSlot(slot);
-  if (BattleLayout() == kLayoutWide && heroId > 0) {
+  if (BattleLayout() == kLayoutBeside && heroId > 0) {
     OpenCommandWindow(heroId, kCommandBesideX, kCommandY);
     CommandWindow->SetCursorVisible(false);
   }
@@ -200,29 +204,30 @@ void TKivBattleScene::PreviewCommandWindow() {
   const int32_t heroId = HeroIdAtSlot(slot);
   if (heroId <= 0) return;
   const int32_t layout = BattleLayout();
-  const int32_t x = layout == kLayoutFaces  ? kCommandFacesX
-                    : layout == kLayoutWide ? kCommandBesideX
-                                            : kPreviewListX;
+  const int32_t x = layout == kLayoutFaces    ? kCommandFacesX
+                    : layout == kLayoutBeside ? kCommandBesideX
+                                              : kPreviewListX;
   OpenCommandWindow(heroId, x, layout == kLayoutFaces ? kCommandFacesY : kCommandY);
 }
 
 void TKivBattleScene::BeginHeroCommand(int32_t slot) {
+  const int32_t heroId = HeroIdAtSlot(slot);
+  // A slot the party no longer has (the queue written by a battle event): no window would
+  // ever take the command, so the battle stays in the gauges.
+  if (heroId <= 0) return;
   if (!CommandWindow->Active) {
     const int32_t layout = BattleLayout();
     PartyCommandWindow->SetActive(false);
     StatusWindow->SetActive(false);
     int32_t x = kCommandBesideX;
-    if (layout == kLayoutNarrow) {
+    if (layout == kLayoutList) {
       StatusWindow->SetCursorVisible(true);
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
     }
-    const int32_t heroId = HeroIdAtSlot(slot);
-    if (heroId > 0) {
-      OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
-                        layout == kLayoutFaces ? kCommandFacesY : kCommandY);
-      CommandWindow->SetActive(true);
-    }
+    OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
+                      layout == kLayoutFaces ? kCommandFacesY : kCommandY);
+    CommandWindow->SetActive(true);
   }
   SetState(bsHeroCommand);
 }
@@ -234,7 +239,7 @@ bool TKivBattleScene::CanEscapeByCommand() const {
 bool TKivBattleScene::ChooseEnemyTarget() {
   const int32_t layout = BattleLayout();
   MonsterWindow->OpenForLayout();
-  if (layout == kLayoutWide) {
+  if (layout == kLayoutBeside) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
     PreviewCommandWindow();
@@ -264,8 +269,8 @@ bool TKivBattleScene::ChooseEnemyTarget() {
 bool TKivBattleScene::ChooseHeroTarget() {
   const int32_t layout = BattleLayout();
   TargetWindow->OpenForLayout();
-  if (layout != kLayoutNarrow) TargetWindow->X = 0;
-  if (layout == kLayoutWide) PreviewCommandWindow();
+  if (layout != kLayoutList) TargetWindow->X = 0;
+  if (layout == kLayoutBeside) PreviewCommandWindow();
   TargetWindow->SetActive(true);
   if (!WaitForChoice(*this)) {
     PlayCancelSound();
@@ -290,7 +295,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
     return true;
   }
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutNarrow) BattleSkillWindow->Close();
+  if (layout != kLayoutList) BattleSkillWindow->Close();
   bool chosen = true;
   switch (skill.Scope) {
     case ssOneEnemy:
@@ -313,7 +318,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
       chosen = false;
       break;
   }
-  if (layout == kLayoutNarrow) BattleSkillWindow->Close();
+  if (layout == kLayoutList) BattleSkillWindow->Close();
   return chosen;
 }
 
@@ -356,7 +361,7 @@ bool TKivBattleScene::ChooseSkill(int32_t commandId) {
 bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   const TKivItemItem& item = DbItem->Get(itemId);
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutNarrow) BattleItemWindow->Close();
+  if (layout != kLayoutList) BattleItemWindow->Close();
   bool chosen = true;
   if (item.Type == itMedicine) {
     if (item.Scope != 0) {
@@ -367,7 +372,7 @@ bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   } else if ((item.Type >= itWeapon && item.Type <= itArmorLast) || item.Type == itSpecial) {
     chosen = ChooseSkillTarget(item.SkillId);
   }
-  if (layout == kLayoutNarrow) BattleItemWindow->Close();
+  if (layout == kLayoutList) BattleItemWindow->Close();
   return chosen;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "platform/text/format.h"
 #include "scenes/battle/battle_scene.h"
+#include "scenes/battle/command_input.h"
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
@@ -22,8 +23,6 @@ namespace {
 
 // The line of the battle's assertion on a message line outside 0..3.
 constexpr int32_t kBadLineAssertLine = 1388;
-
-constexpr int32_t kSmallWindowsOn = 1;
 
 // The status box of the narrow and of the wider layouts; normal and small window layout.
 constexpr int32_t kNarrowStatusX = 104;
@@ -79,8 +78,9 @@ constexpr int32_t kLineLeft = 8;
 constexpr int32_t kLineTop = 8;
 constexpr int32_t kLineStep = 16;
 
-bool SmallWindows() {
-  return DbBattle->SmallWindows == kSmallWindowsOn;
+// The battle layout; stored values outside 0..2 take the nearest.
+int32_t Layout() {
+  return std::clamp(BattleLayout(), kLayoutList, kLayoutFaces);
 }
 
 bool TranslucentWindows() {
@@ -156,17 +156,13 @@ int32_t AgilitySum() {
 
 }  // namespace
 
-int32_t BattleLayout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
-}
-
 // --- Status window
 
 void TKivBattleStatusWindow::OpenForLayout() {
-  const bool narrow = BattleLayout() == kLayoutNarrow;
+  const bool narrow = Layout() == kLayoutList;
   const int32_t x = narrow ? kNarrowStatusX : kWideStatusX;
   const int32_t width = narrow ? kNarrowStatusWidth : kWideStatusWidth;
-  if (SmallWindows()) {
+  if (SmallBattleWindows()) {
     Open(x, kSmallStatusY, width, kSmallStatusHeight, false);
     LineTop = kSmallLineTop;
     LineHeight = kSmallLineHeight;
@@ -179,7 +175,7 @@ void TKivBattleStatusWindow::OpenForLayout() {
 
 void TKivBattleStatusWindow::DrawRows() {
   const TKivVocabulary& words = *DbVocabulary;
-  const bool narrow = BattleLayout() == kLayoutNarrow;
+  const bool narrow = Layout() == kLayoutList;
   for (int32_t slot = 0; slot < PartySize(); ++slot) {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
@@ -227,7 +223,7 @@ void TKivBattleStatusWindow::Update() {
   if (!BattleScene || BattleScene->StatusWindow.get() != this) return;
   TKivBattleScene& scene = *BattleScene;
   if (!IsOpen() || !scene.GaugesMayAdvance()) return;
-  const bool wide = BattleLayout() != kLayoutNarrow;
+  const bool wide = Layout() != kLayoutList;
   // A cancel in the gauge state returns to the party command; until the scene has done
   // so, the gauges stand still.
   if (wide && scene.BattleState == bsGauges && Triggered(kInputCancel)) CancelPending = true;
@@ -260,7 +256,7 @@ void TKivBattleStatusWindow::FlashHeroUnderCursor() {
 
 void TKivBattleStatusWindow::Draw() {
   if (!IsCreated()) return;
-  const int32_t layout = BattleLayout();
+  const int32_t layout = Layout();
   if (layout != kLayoutFaces && FrameCounter % kRowRedrawFrames == 0) {
     // Names, conditions and numbers follow the battle: the rows are drawn afresh and
     // copied item by item onto the window sheet, the cursor last.
@@ -280,7 +276,7 @@ void TKivBattleStatusWindow::Draw() {
   TVellumBoard& board = MainDraw->Board();
   TKivSystemGraphic& skin = GameSystem->Graphic;
   const TRect dest = SquashedRect();
-  const bool small = SmallWindows();
+  const bool small = SmallBattleWindows();
   const int32_t top = small ? kSmallLineTop : kItemTop;
   const int32_t step = small ? kSmallLineHeight : kRowHeight;
   const bool translucent = TranslucentWindows();
@@ -289,7 +285,7 @@ void TKivBattleStatusWindow::Draw() {
   if (layout != kLayoutFaces) {
     board.StretchDraw(dest, BackSheet, BackSheet.GetBounds());
     // In the translucent wide layout the gauges lie under the window's frame.
-    if (layout == kLayoutWide && translucent) {
+    if (layout == kLayoutBeside && translucent) {
       for (int32_t slot = 0; slot < members; ++slot)
         if (const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot))
           skin.DrawGauge(board, X + kWideGaugeX, Y + top + slot * step,
@@ -303,9 +299,9 @@ void TKivBattleStatusWindow::Draw() {
     if (!hero) continue;
     const int32_t time = TimeGaugeLength(hero->Gauge);
     const int32_t y = Y + top + slot * step;
-    if (layout == kLayoutNarrow) {
+    if (layout == kLayoutList) {
       skin.DrawGauge(board, X + kNarrowGaugeX, y, time, kTimeGaugeKind);
-    } else if (layout == kLayoutWide) {
+    } else if (layout == kLayoutBeside) {
       if (!translucent) skin.DrawTimeGauge(board, X + kWideGaugeX, y, time, kTimeGaugeKind);
     } else {
       const int32_t x0 = X + kFaceColumnWidth * slot;
@@ -370,8 +366,8 @@ void TKivBattleStatusWindow::AdvanceEnemyGauges() {
 
 void TKivBattleMonsterWindow::OpenForLayout() {
   ConditionWindow.Open(kConditionBoxRect, false);
-  if (BattleLayout() == kLayoutNarrow) {
-    const int32_t shift = SmallWindows() ? kSmallListShift : 0;
+  if (Layout() == kLayoutList) {
+    const int32_t shift = SmallBattleWindows() ? kSmallListShift : 0;
     Open(0, kNarrowListY + shift, kNarrowListWidth, kNarrowListHeight - shift, false);
   } else {
     Open(kHiddenListRect, false);

@@ -6,10 +6,17 @@ namespace tessel {
 
 class TKivgPlayerItem;
 
-// What the hero command window and the scene's command input share: the small window
-// layout, the system sounds of a choice and the heroes by party slot. (The battle layout
-// and its names come with the battle windows.)
+// What the battle's windows and command input share: the battle layout and the small
+// window setting, the system sounds of a choice and the heroes by party slot.
 
+// The battle settings' layouts: enemies listed in a window; the party command, with the
+// command window beside the status; the same with faces in the status.
+inline constexpr int32_t kLayoutList = 0;
+inline constexpr int32_t kLayoutBeside = 1;
+inline constexpr int32_t kLayoutFaces = 2;
+
+// The battle settings' layout; stored values outside 0 .. 2 take the nearest.
+int32_t BattleLayout();
 // The small battle window layout is on.
 bool SmallBattleWindows();
 

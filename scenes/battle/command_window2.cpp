@@ -134,7 +134,7 @@ void TKivCommandWindow2::Update() {
   bool decided = false;
   int32_t command = kAutomaticCommand;
   if (hero->AutoThisBattle != 0 || hero->IsBerserk() || hero->IsConfused()) {
-    if (layout != kLayoutWide) Close();
+    if (layout != kLayoutBeside) Close();
     action.Kind = akDecideLater;
     decided = true;
   } else if (DecisionPressed()) {
@@ -142,7 +142,7 @@ void TKivCommandWindow2::Update() {
     // Sound, and the window leaves the screen except beside the status.
     auto choose = [&] {
       PlayDecisionSound();
-      if (layout != kLayoutWide) Close();
+      if (layout != kLayoutBeside) Close();
     };
     if (!HoldsCommand(command)) {
       if (RowChangeRefused(*hero)) {
@@ -211,15 +211,15 @@ void TKivCommandWindow2::Update() {
           break;
       }
     }
-    if (layout == kLayoutWide) scene->StatusWindow->Close();
+    if (layout == kLayoutBeside) scene->StatusWindow->Close();
     scene->StatusWindow->OpenForLayout();
-    if (layout != kLayoutNarrow) {
+    if (layout != kLayoutList) {
       scene->StatusWindow->X = 0;
     } else {
       scene->MonsterWindow->OpenForLayout();
       scene->MonsterWindow->SetCursorVisible(false);
     }
-  } else if (CancelPressed() && layout != kLayoutNarrow) {
+  } else if (CancelPressed() && layout != kLayoutList) {
     PlayCancelSound();
     if (layout == kLayoutFaces) {
       Close();
