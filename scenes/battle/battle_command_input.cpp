@@ -78,35 +78,6 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 
 }  // namespace
 
-int32_t BattleLayout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
-}
-
-bool SmallBattleWindows() {
-  return DbBattle->SmallWindows == 1;
-}
-
-void PlayDecisionSound() {
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
-}
-
-void PlayCancelSound() {
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
-}
-
-void PlayBuzzerSound() {
-  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
-}
-
-TKivgPlayerItem* HeroAtSlot(int32_t slot) {
-  return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
-}
-
-int32_t HeroIdAtSlot(int32_t slot) {
-  const TKivgPlayerItem* hero = HeroAtSlot(slot);
-  return hero ? hero->Id : 0;
-}
-
 void TKivBattleScene::BeginPartyCommand() {
   EventCheckPending = 1;
   RunBattleEvents(nullptr, bmTurnStart);

@@ -1,0 +1,49 @@
+#include "scenes/battle/command_input.h"
+
+#include <algorithm>
+
+#include "database/battle_settings.h"
+#include "database/database.h"
+#include "state/battle/hero.h"
+#include "state/party_info.h"
+#include "state/system.h"
+
+namespace tessel {
+
+namespace {
+
+// The battle settings' value of the small window layout.
+constexpr int32_t kSmallWindowsOn = 1;
+
+}  // namespace
+
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
+}
+
+bool SmallBattleWindows() {
+  return DbBattle->SmallWindows == kSmallWindowsOn;
+}
+
+void PlayDecisionSound() {
+  GameSystem->PlaySound(GameSystem->GetDecisionSound());
+}
+
+void PlayCancelSound() {
+  GameSystem->PlaySound(GameSystem->GetCancelSound());
+}
+
+void PlayBuzzerSound() {
+  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
+}
+
+TKivgPlayerItem* HeroAtSlot(int32_t slot) {
+  return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
+}
+
+int32_t HeroIdAtSlot(int32_t slot) {
+  const TKivgPlayerItem* hero = HeroAtSlot(slot);
+  return hero ? hero->Id : 0;
+}
+
+}  // namespace tessel
