@@ -10,11 +10,13 @@
 #include "database/battle_settings.h"
 #include "database/database.h"
 #include "database/item.h"
+#include "database/messages.h"
 #include "database/monster.h"
 #include "database/skill.h"
 #include "database/vocabulary.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
+#include "platform/exception.h"
 #include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
@@ -231,6 +233,16 @@ TEST_F(BattleCommandTest, CommandWindowListsTheLeadingCommandsThenTheRowRow) {
   EXPECT_EQ(texts[0].Text, "Attack");
   EXPECT_EQ(texts[1].Text, "Magic");
   EXPECT_EQ(texts[2].Text, "Row");
+}
+
+TEST_F(BattleCommandTest, ACommandTheDatabaseLacksRaisesItsMessage) {
+  SetCommands(Hero(1), {kAttack, 99});
+  try {
+    scene_.OpenCommandWindow(1, 0, 160);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), SBattleCommandMissing);
+  }
 }
 
 TEST_F(BattleCommandTest, EscapeCommandIsGreyWhereTheBattleForbidsIt) {
