@@ -225,6 +225,9 @@ bool TKivBattleScene::ChooseEnemyTarget() {
   if (layout == kLayoutBeside) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
+    // The reopened window starts at the first row; the commands beside it stay the
+    // commanded hero's.
+    StatusWindow->SetIndex(ActiveHeroIndex);
     PreviewCommandWindow();
   }
   EnemyTargeting = 1;

@@ -555,6 +555,23 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
   }
 }
 
+TEST_F(BattleCommandTest, TheSecondHerosCommandsStayBesideTheStatusWhileItsTargetIsChosen) {
+  SetCommands(Hero(2), {kAttack});
+  Hero(1).Gauge = 0;
+  scene_.ReadyQueue = {1, -1, -1, -1, -1};
+  scene_.ActiveHeroIndex = 1;
+  scene_.ActiveHero = &Hero(2);
+  scene_.StatusWindow->OpenForLayout();
+  scene_.BeginHeroCommand(1);
+  int32_t shown = 0;
+  Drive({TKey::Enter, TKey::Enter}, [&](size_t key) {
+    if (key == 1) shown = scene_.CommandWindow->HeroId;
+  });
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(Hero(2).Action->Target, atOneEnemy);
+  EXPECT_EQ(scene_.LastCommandHeroId, 2);
+}
+
 TEST_F(BattleCommandTest, HeroesThatActOnTheirOwnAreDecidedWithoutAKey) {
   AddCondition(1, 50).Restriction = 2;  // berserk
   AddCondition(2, 50).Restriction = 3;  // confused
