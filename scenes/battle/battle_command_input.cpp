@@ -11,6 +11,7 @@
 #include "scenes/battle/battle_windows.h"
 #include "scenes/battle/command_input.h"
 #include "scenes/battle/command_window2.h"
+#include "scenes/menu/menu_common.h"
 #include "scenes/windows/item_window.h"
 #include "scenes/windows/skill_window.h"
 #include "state/battle/hero.h"
@@ -53,10 +54,6 @@ constexpr int32_t kCommandSlideStart = 316;
 constexpr int32_t kCommandHomeX = 320;
 // Formations from which a hero's escape command works: up to surround (not a pincer).
 constexpr int32_t kLastEscapeFormation = fmSurround;
-
-bool NewlyPressed(int32_t input) {
-  return (MainInput->Trigger & InputBit(input)) != 0;
-}
 
 // One modal choice: battle frames until decision (true) or cancel (false) is newly
 // pressed. The battle goes on meanwhile; its end unwinds the loop.

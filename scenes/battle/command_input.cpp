@@ -6,7 +6,6 @@
 #include "database/database.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
-#include "state/system.h"
 
 namespace tessel {
 
@@ -23,18 +22,6 @@ int32_t BattleLayout() {
 
 bool SmallBattleWindows() {
   return DbBattle->SmallWindows == kSmallWindowsOn;
-}
-
-void PlayDecisionSound() {
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
-}
-
-void PlayCancelSound() {
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
-}
-
-void PlayBuzzerSound() {
-  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
 }
 
 TKivgPlayerItem* HeroAtSlot(int32_t slot) {

@@ -7,7 +7,7 @@ namespace tessel {
 class TKivgPlayerItem;
 
 // What the battle's windows and command input share: the battle layout and the small
-// window setting, the system sounds of a choice and the heroes by party slot.
+// window setting and the heroes by party slot. (The choice sounds are the menus'.)
 
 // The battle settings' layouts: enemies listed in a window; the party command, with the
 // command window beside the status; the same with faces in the status.
@@ -19,10 +19,6 @@ inline constexpr int32_t kLayoutFaces = 2;
 int32_t BattleLayout();
 // The small battle window layout is on.
 bool SmallBattleWindows();
-
-void PlayDecisionSound();
-void PlayCancelSound();
-void PlayBuzzerSound();
 
 // The hero of party slot `slot`; nullptr outside the party.
 TKivgPlayerItem* HeroAtSlot(int32_t slot);

@@ -25,6 +25,9 @@ constexpr int32_t kStrikeCells = 5;
 constexpr int32_t kFramesPerCell = 2;
 constexpr int32_t kStrikeAnimation = 1;
 
+// The heroes' own battle places, the first and the step to the next.
+constexpr int32_t kHeroBattleX = 236, kHeroBattleY = 96, kHeroStepX = 16, kHeroStepY = 32;
+
 // Levels of the two parties.
 constexpr int32_t kStrongLevel = 30;
 constexpr int32_t kWeakLevel = 1;
@@ -54,6 +57,9 @@ void Heroes() {
     hero.MaxLevel = kMaxLevel;
     SetCurves(hero, s.Start, s.Gain);
     for (int32_t slot = 0; slot < 4; ++slot) hero.BattleCommands[slot] = slot + 1;
+    // Where the hero stands when the battle settings do not place the party.
+    hero.BattleX = kHeroBattleX + (s.Id - 1) * kHeroStepX;
+    hero.BattleY = kHeroBattleY + (s.Id - 1) * kHeroStepY;
   }
 }
 

@@ -9,7 +9,8 @@ class TGameFolder;
 
 // A small game to fight in: on top of the minimal game, two heroes with battle sheets, a
 // strike animation, monsters, troops, a backdrop and a battle-test party, so that the
-// battle-test words ("BattleTest HideTitle Window 1 0 0 0") start a battle of troop 1.
+// battle-test words ("BattleTest HideTitle Window 1 0 0 0") start a battle of troop 1, which
+// the strong party wins and the weak one loses.
 namespace battle {
 
 enum TMonster : int32_t {
@@ -19,9 +20,9 @@ enum TMonster : int32_t {
 };
 
 enum TTroop : int32_t {
-  trSlimes = 1,  // two slimes
-  trBrute,       // one brute
-  kTroops = trBrute,
+  trBrute = 1,  // one brute: the battle test's troop
+  trSlimes,     // two slimes
+  kTroops = trSlimes,
 };
 
 enum TItem : int32_t { itPotion = 1, kItems = itPotion };
