@@ -92,12 +92,13 @@ class BattleActionTest : public test::BattleWorld {
     return skill;
   }
 
-  // Runs battle frames until the hero rests again; the frames it took, or -1 after a
-  // generous limit.
+  // Runs battle frames until the hero rests again and no battle animation plays; the
+  // frames it took, or -1 after a generous limit.
   int32_t RunUntilRest(const TKivgPlayerItem& hero) {
     constexpr int32_t kLimit = 600;
     for (int32_t frame = 0; frame < kLimit; ++frame) {
-      if (hero.ActState == 0) return frame;
+      if (hero.ActState == 0 && !GameHeroes->AnimationRunning && !enemies_.AnimationRunning)
+        return frame;
       scene_->UpdateFrame();
       scene_->WaitFrame();
     }
@@ -275,6 +276,27 @@ TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
   EXPECT_EQ(scene_->EventCheckPending, 1);
 }
 
+TEST_F(BattleActionTest, ActionWaitsWhileAnAnimationPlaysOrAnotherBattlerActs) {
+  TKivgPlayerItem& hero = Member(0);
+  Basic(hero, baDefend);
+  GameHeroes->AnimationRunning = 1;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  GameHeroes->AnimationRunning = 0;
+  Enemy(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  Enemy(1).ActState = 0;
+  Member(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_FALSE(scene_->ExecuteAction(Enemy(0)));
+  // A hero still marked acting but disabled is put to rest; the action runs next time.
+  AddStopCondition(2).RecoveryRate = 0;
+  Member(1).AddCondition(2);
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(Member(1).ActState, 0);
+  EXPECT_TRUE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(hero.Pose, hpDefend);
+}
+
 TEST_F(BattleActionTest, FirstStrikeDropsEnemyActionsUntilSomebodyActs) {
   scene_->FirstStrike = 1;
   Basic(Enemy(0), baChargeUp);
@@ -299,6 +321,7 @@ TEST_F(BattleActionTest, ActionSwitchesAreSetWhenTheActionRuns) {
   EXPECT_TRUE(scene_->ExecuteAction(hero));
   EXPECT_EQ(GameSystem->GetSwitch(1), 1);
   EXPECT_EQ(GameSystem->GetSwitch(2), 0);
+  EXPECT_EQ(hero.Pose, hpNothing) << "the do-nothing of an unknown command";
 }
 
 TEST_F(BattleActionTest, SurroundedEnemyCannotFleeAndAFailedHeroEscapeDoesNothing) {
@@ -543,41 +566,30 @@ TEST_F(BattleActionTest, EnemySkillCostsSpUnlessAnItemCastsIt) {
 // --- Items
 
 TEST_F(BattleActionTest, ItemThatCastsASkillCostsTheHeroNoSp) {
-  TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
-  skill.SpCost = 5;
-  TKivItemItem& rod = AddItem(3, itSpecial);
-  rod.SkillId = 5;
-  rod.SkillMessage = 0;
-  party_.GainItem(3, 1);
-  SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
-  TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 20;
-  Item(hero, 3, atOneEnemy, 0);
-  scene_->ItemAction(hero);
-  EXPECT_EQ(hero.Sp, 20);
-  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
-  EXPECT_EQ(hero.Action->ActionId, 5);
-}
-
-TEST_F(BattleActionTest, ItemThatCastsANamedSkillThroughTheBattleViewCostsNoSp) {
   TKivGameLink link;
   TKivgSceneLinkGuard guard(link);
   TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
   skill.SpCost = 5;
   TKivItemItem& rod = AddItem(3, itSpecial);
   rod.SkillId = 5;
-  rod.SkillMessage = 1;
-  party_.GainItem(3, 1);
   SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
-  TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 20;
-  hero.ActState = 1;
-  Item(hero, 3, atOneEnemy, 0);
-  scene_->ActionQueue = {&hero};
-  scene_->ExecuteNextAction();
-  EXPECT_GT(RunUntilRest(hero), 0);
-  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
-  EXPECT_EQ(hero.Sp, 20);
+  // Cast at once, or named first and cast during the battle view's motion.
+  for (const uint8_t named : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "skill message " << int{named});
+    rod.SkillMessage = named;
+    party_.GainItem(3, 1);
+    Enemy(0).Hp = kHp;
+    TKivgPlayerItem& hero = Member(0);
+    hero.Sp = 20;
+    hero.ActState = 1;
+    Item(hero, 3, atOneEnemy, 0);
+    scene_->ActionQueue = {&hero};
+    scene_->ExecuteNextAction();
+    EXPECT_EQ(hero.Action->ActionId, 5);
+    EXPECT_GE(RunUntilRest(hero), 0);
+    EXPECT_EQ(Enemy(0).Hp, kHp - 10);
+    EXPECT_EQ(hero.Sp, 20);
+  }
 }
 
 TEST_F(BattleActionTest, KnockedOutOnlyItemDoesNothingToTheLivingButIsUsedUp) {
