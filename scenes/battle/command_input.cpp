@@ -1,7 +1,5 @@
 #include "scenes/battle/command_input.h"
 
-#include <algorithm>
-
 #include "database/battle_settings.h"
 #include "database/database.h"
 #include "state/battle/hero.h"
@@ -15,10 +13,6 @@ namespace {
 constexpr int32_t kSmallWindowsOn = 1;
 
 }  // namespace
-
-int32_t BattleLayout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
-}
 
 bool SmallBattleWindows() {
   return DbBattle->SmallWindows == kSmallWindowsOn;

@@ -127,7 +127,7 @@ void TKivCommandWindow2::Update() {
   bool decided = false;
   int32_t command = kAutomaticCommand;
   if (hero->AutoThisBattle != 0 || hero->IsBerserk() || hero->IsConfused()) {
-    if (layout != kLayoutBeside) Close();
+    if (layout != kLayoutWide) Close();
     action.Kind = akDecideLater;
     decided = true;
   } else if (NewlyPressed(kInputDecision)) {
@@ -135,7 +135,7 @@ void TKivCommandWindow2::Update() {
     // Sound, and the window leaves the screen except beside the status.
     auto choose = [&] {
       PlayDecisionSound();
-      if (layout != kLayoutBeside) Close();
+      if (layout != kLayoutWide) Close();
     };
     if (!HoldsCommand(command)) {
       if (RowChangeRefused(*hero)) {
@@ -204,15 +204,15 @@ void TKivCommandWindow2::Update() {
           break;
       }
     }
-    if (layout == kLayoutBeside) scene->StatusWindow->Close();
+    if (layout == kLayoutWide) scene->StatusWindow->Close();
     scene->StatusWindow->OpenForLayout();
-    if (layout != kLayoutList) {
+    if (layout != kLayoutNarrow) {
       scene->StatusWindow->X = 0;
     } else {
       scene->MonsterWindow->OpenForLayout();
       scene->MonsterWindow->SetCursorVisible(false);
     }
-  } else if (NewlyPressed(kInputCancel) && layout != kLayoutList) {
+  } else if (NewlyPressed(kInputCancel) && layout != kLayoutNarrow) {
     PlayCancelSound();
     if (layout == kLayoutFaces) {
       Close();
