@@ -2,10 +2,10 @@
 // parallel common event, an autostart common event and a map event's page of a small game
 // built in memory, 60 field frames, each bounded by the line budget. Every registered
 // command family (flow, messages, values, heroes, settings, scenes, places and characters,
-// screen, pictures and media), jump and call may be met in any order and at any indent; the
-// run ends in the engine's messages (a missing event, page, common event, hero, animation or
-// picture file, the call stack
-// overflow), never in a crash, an overflow or a hang.
+// screen, pictures, media and key input), jump and call may be met in any order and at any
+// indent; the run ends in the engine's messages (a missing event, page, common event, hero,
+// animation or picture file, the call stack overflow) or in a return to the title, never in a
+// crash, an overflow or a hang.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "database/database.h"
 #include "database/map_event.h"
 #include "database/map_unit.h"
+#include "media/display/draw.h"
 #include "media/input/multi_input.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
@@ -28,6 +29,7 @@
 #include "state/script/common_event.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
+#include "state/teleport.h"
 
 namespace {
 
@@ -92,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameScreen = &screen;
   TKivgPicture pictures;
   GamePictures = &pictures;
+  // The teleport list and escape point, the screen's brightness and the reset request.
+  TKivgTeleport teleports;
+  TVellumDraw draw;
   TKivgCommonEvent commonEvents;
   commonEvents.ResetItems();
   TKivgScripter scripter;
@@ -105,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const Exception&) {
     // A script's missing reference or the call limit: the engine's message.
+  } catch (const EVellumDrawReset&) {
+    // Return to title: the game would start again from its title.
   }
   GameScreen = nullptr;
   GamePictures = nullptr;

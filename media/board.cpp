@@ -34,10 +34,13 @@ int32_t ToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// The smallest i with start + i x step >= bound, for step > 0: estimated in floating point,
-// then settled exactly (the estimate is off by one or two at most).
-int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
-  int64_t i = static_cast<int64_t>(static_cast<double>(bound - start) * inverse);
+// The smallest i with start + i x step >= bound, for step > 0: estimated in floating point
+// and rounded up, then settled exactly (the estimate is off by one at most, so the loops
+// seldom run).
+inline int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse) {
+  const double estimate = static_cast<double>(bound - start) * inverse;
+  int64_t i = static_cast<int64_t>(estimate);
+  i += static_cast<double>(i) < estimate ? 1 : 0;
   while (start + i * step < bound) ++i;
   while (start + (i - 1) * step >= bound) --i;
   return i;
@@ -45,8 +48,8 @@ int64_t FirstAtLeast(int64_t start, int64_t step, int64_t bound, double inverse)
 
 // Narrows [first, last) to the steps i where lo <= start + i x step < hi. `inverse` is
 // 1 / |step|.
-void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi,
-                 int64_t& first, int64_t& last) {
+inline void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_t hi,
+                        int64_t& first, int64_t& last) {
   int64_t a, b;
   if (step > 0) {
     a = FirstAtLeast(start, step, lo, inverse);
@@ -62,6 +65,31 @@ void NarrowSteps(int64_t start, int64_t step, double inverse, int64_t lo, int64_
   first = std::max(first, a);
   last = std::min(last, b);
 }
+
+// floor(k x num / den) for k = k0, k0 + 1, ... (k0 and num at least 0, den above 0): one
+// wide division to start, then only additions, exact for any 32-bit spans.
+class TScaleSteps {
+ public:
+  TScaleSteps(int64_t k0, int64_t num, int64_t den)
+      : den_(den), stepQuotient_(num / den), stepRemainder_(num % den) {
+    const Wide product = static_cast<Wide>(k0) * num;
+    quotient_ = static_cast<int64_t>(product / den);
+    remainder_ = static_cast<int64_t>(product % den);
+  }
+  int64_t Value() const { return quotient_; }
+  void Next() {
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= den_) {
+      remainder_ -= den_;
+      ++quotient_;
+    }
+  }
+
+ private:
+  int64_t den_, stepQuotient_, stepRemainder_;
+  int64_t quotient_, remainder_;
+};
 
 // The scaled clip of one axis: position p with length n on the clipped side, q and m on
 // the other side, scaled along so the ratio holds. Empty spans are left alone: nothing is
@@ -95,9 +123,10 @@ int64_t SourceRun(int64_t dest, int64_t destLength, int64_t source, int64_t sour
   const int64_t first = std::max<int64_t>(dest, 0);
   const int64_t last = std::min<int64_t>(dest + destLength, boardLength);
   int64_t start = first;
-  for (int64_t at = first; at < last; ++at) {
-    const int64_t index =
-        source + static_cast<int64_t>(static_cast<Wide>(at - dest) * sourceLength / destLength);
+  if (first >= last) return start;
+  TScaleSteps offset(first - dest, sourceLength, destLength);
+  for (int64_t at = first; at < last; ++at, offset.Next()) {
+    const int64_t index = source + offset.Value();
     if (index < 0) {
       start = at + 1;
       continue;
@@ -113,9 +142,12 @@ int64_t SourceRun(int64_t dest, int64_t destLength, int64_t source, int64_t sour
 // called once per pixel, in order, so it may step through the source as it goes.
 enum class PutMode { Opaque, OpaqueSkip, Blend, BlendSkip };
 
-// Eight pixels of 16 bits, and eight indices (the compiler's vector extension).
+// Eight pixels of 16 bits (the compiler's vector extension).
 using U16x8 = uint16_t __attribute__((vector_size(16)));
-using U8x8 = uint8_t __attribute__((vector_size(8)));
+// Four 32-bit offsets.
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+// Two doubles, computed lane by lane exactly as two scalars would be.
+using F64x2 = double __attribute__((vector_size(16)));
 
 template <PutMode Mode>
 struct RowPutter {
@@ -134,52 +166,49 @@ struct RowPutter {
         if (p != 0) dst[i] = colors[p];
       }
     } else {
-      // Blends go in pieces: the colours are looked up first, then blended in a loop
-      // simple enough for the compiler to run on many pixels at once.
-      constexpr int32_t kPiece = 64;
-      uint8_t index[kPiece];
-      uint16_t color[kPiece];
-      for (int32_t at = 0; at < count; at += kPiece) {
-        const int32_t n = std::min(kPiece, count - at);
-        for (int32_t k = 0; k < n; ++k) {
-          index[k] = fetch(at + k);
-          color[k] = colors[index[k]];
+      // Blends go eight pixels at a time, their colours and indices gathered straight
+      // into vectors: written to memory one by one and read back whole, they would wait
+      // for every write to land first.
+      int32_t i = 0;
+      for (; i + 8 <= count; i += 8) {
+        uint8_t p[8];
+        for (int32_t k = 0; k < 8; ++k) p[k] = fetch(i + k);
+        uint64_t any;
+        if constexpr (Mode == PutMode::BlendSkip) {
+          // Eight see-through pixels (as in the empty half of a split picture): nothing.
+          std::memcpy(&any, p, sizeof any);
+          if (any == 0) continue;
         }
-        BlendPiece(dst + at, color, index, n);
+        const U16x8 color = {colors[p[0]], colors[p[1]], colors[p[2]], colors[p[3]],
+                             colors[p[4]], colors[p[5]], colors[p[6]], colors[p[7]]};
+        U16x8 board;
+        std::memcpy(&board, dst + i, sizeof board);
+        U16x8 mixed = Blend(color, board);
+        if constexpr (Mode == PutMode::BlendSkip) {
+          const U16x8 index = {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
+          const U16x8 keep = reinterpret_cast<U16x8>(index == 0);
+          mixed = (mixed & ~keep) | (board & keep);
+        }
+        std::memcpy(dst + i, &mixed, sizeof mixed);
+      }
+      for (; i < count; ++i) {
+        const uint8_t p = fetch(i);
+        if (Mode == PutMode::BlendSkip && p == 0) continue;
+        const U16x8 mixed = Blend(U16x8{colors[p]}, U16x8{dst[i]});
+        dst[i] = mixed[0];
       }
     }
   }
 
   // Each 5- or 6-bit channel becomes (source x a + board x (257 - a)) shr 8; every sum
   // stays below 2^14, so 16-bit lanes hold it, eight pixels at a time.
-  void BlendPiece(uint16_t* dst, const uint16_t* color, const uint8_t* index, int32_t n) const {
+  U16x8 Blend(U16x8 c, U16x8 d) const {
     const uint16_t wa = static_cast<uint16_t>(a);
     const uint16_t wd = static_cast<uint16_t>(kBlendTotal - a);
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-      U16x8 c, d;
-      std::memcpy(&c, color + k, sizeof c);
-      std::memcpy(&d, dst + k, sizeof d);
-      const U16x8 r = ((c >> 11) * wa + (d >> 11) * wd) >> 8;
-      const U16x8 g = (((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8;
-      const U16x8 b = ((c & 31) * wa + (d & 31) * wd) >> 8;
-      U16x8 mixed = r << 11 | g << 5 | b;
-      if constexpr (Mode == PutMode::BlendSkip) {
-        U8x8 bytes;
-        std::memcpy(&bytes, index + k, sizeof bytes);
-        const U16x8 keep = reinterpret_cast<U16x8>(__builtin_convertvector(bytes, U16x8) == 0);
-        mixed = (mixed & ~keep) | (d & keep);
-      }
-      std::memcpy(dst + k, &mixed, sizeof mixed);
-    }
-    for (; k < n; ++k) {
-      const uint16_t c = color[k], d = dst[k];
-      const uint16_t r = static_cast<uint16_t>(((c >> 11) * wa + (d >> 11) * wd) >> 8);
-      const uint16_t g = static_cast<uint16_t>((((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8);
-      const uint16_t b = static_cast<uint16_t>(((c & 31) * wa + (d & 31) * wd) >> 8);
-      const uint16_t mixed = static_cast<uint16_t>(r << 11 | g << 5 | b);
-      dst[k] = (Mode == PutMode::BlendSkip && index[k] == 0) ? d : mixed;
-    }
+    const U16x8 r = ((c >> 11) * wa + (d >> 11) * wd) >> 8;
+    const U16x8 g = (((c >> 5) & 63) * wa + ((d >> 5) & 63) * wd) >> 8;
+    const U16x8 b = ((c & 31) * wa + (d & 31) * wd) >> 8;
+    return r << 11 | g << 5 | b;
   }
 };
 
@@ -363,34 +392,55 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
   const int64_t dv = TruncCoordinate(-kFixedOne * s / zoom);
   const double inverseU = du != 0 ? 1.0 / std::abs(static_cast<double>(du)) : 0;
   const double inverseV = dv != 0 ? 1.0 / std::abs(static_cast<double>(dv)) : 0;
-  const double fx = static_cast<double>(left - x);
+  // Each row's start position in the source, u and v side by side: one packed division a
+  // row gives the same values as two scalar ones. All rows are set up before any is drawn,
+  // so the set-ups overlap instead of each waiting for the row drawn before it.
+  const F64x2 fromColumn = {static_cast<double>(left - x) * c, -static_cast<double>(left - x) * s};
+  const F64x2 perRow = {s, c};
+  const F64x2 zooms = {zoom, zoom};
+  const F64x2 corner = {static_cast<double>(sourceRect.Left), static_cast<double>(sourceRect.Top)};
+  const F64x2 anchor = {static_cast<double>(ox), static_cast<double>(oy)};
+  const F64x2 fixedOne = {kFixedOne, kFixedOne};
+  runs_.clear();
+  for (int64_t row = top; row < bottom; ++row) {
+    const double fy = static_cast<double>(row - y);
+    const F64x2 start =
+        fixedOne * ((fromColumn + F64x2{fy, fy} * perRow) / zooms + corner + anchor);
+    const int64_t u0 = TruncCoordinate(start[0]);
+    const int64_t v0 = TruncCoordinate(start[1]);
+    // The columns whose source lies inside form one run: find it instead of testing
+    // every pixel of the box.
+    int64_t first = 0, last = right - left;
+    NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
+    NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
+    if (first >= last) continue;
+    // Inside the run every position lies on the sheet, below 2^29 in 16.16, and so do
+    // the steps between two of them: 32 bits suffice.
+    runs_.push_back({static_cast<int32_t>(row), static_cast<int32_t>(left + first),
+                     static_cast<int32_t>(last - first), static_cast<uint32_t>(u0 + first * du),
+                     static_cast<uint32_t>(v0 + first * dv)});
+  }
+
   const uint8_t* pixels = sheet.Pixels();
   const uint32_t sheetWidth = static_cast<uint32_t>(sheet.Width());
+  const uint32_t stepU = static_cast<uint32_t>(du), stepV = static_cast<uint32_t>(dv);
+  // Room for a last group of four past the widest run.
+  offsets_.resize(static_cast<size_t>(right - left) + 4);
+  uint32_t* const offsets = offsets_.data();
   WithPutter(sheet, [&](auto put) {
-    for (int64_t row = top; row < bottom; ++row) {
-      const double fy = static_cast<double>(row - y);
-      const int64_t u0 =
-          TruncCoordinate(kFixedOne * ((fx * c + fy * s) / zoom + sourceRect.Left + ox));
-      const int64_t v0 =
-          TruncCoordinate(kFixedOne * ((-fx * s + fy * c) / zoom + sourceRect.Top + oy));
-      // The columns whose source lies inside form one run: find it instead of testing
-      // every pixel of the box.
-      int64_t first = 0, last = right - left;
-      NarrowSteps(u0, du, inverseU, uLo, uHi, first, last);
-      NarrowSteps(v0, dv, inverseV, vLo, vHi, first, last);
-      if (first >= last) continue;
-      // Inside the run every position lies on the sheet, below 2^29 in 16.16, and so do
-      // the steps between two of them: 32 bits suffice.
-      uint32_t u = static_cast<uint32_t>(u0 + first * du);
-      uint32_t v = static_cast<uint32_t>(v0 + first * dv);
-      const uint32_t stepU = static_cast<uint32_t>(du), stepV = static_cast<uint32_t>(dv);
-      put(ScanLine(static_cast<int32_t>(row)) + left + first, static_cast<int32_t>(last - first),
-          [&u, &v, stepU, stepV, pixels, sheetWidth](int32_t) {
-            const uint8_t p = pixels[(v >> 16) * sheetWidth + (u >> 16)];
-            u += stepU;
-            v += stepV;
-            return p;
-          });
+    for (const TRotatedRun& run : runs_) {
+      // The sheet offsets of the run first, four at a time; then the row is put as a
+      // stretched one is.
+      U32x4 uk = U32x4{0, 1, 2, 3} * stepU + run.U;
+      U32x4 vk = U32x4{0, 1, 2, 3} * stepV + run.V;
+      for (int32_t k = 0; k < run.Count; k += 4) {
+        const U32x4 offset = (vk >> 16) * sheetWidth + (uk >> 16);
+        std::memcpy(offsets + k, &offset, sizeof offset);
+        uk += 4 * stepU;
+        vk += 4 * stepV;
+      }
+      put(ScanLine(run.Row) + run.First, run.Count,
+          [pixels, offsets](int32_t i) { return pixels[offsets[i]]; });
     }
   });
 }
@@ -445,17 +495,17 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
   const bool shared = anyLast - anyFirst <= 4 * int64_t{width_} + 64;
   auto fillColumns = [&](int64_t first, int64_t last) {
     columns_.resize(static_cast<size_t>(last - first));
-    for (int64_t i = first; i < last; ++i) {
-      const int64_t col = static_cast<int64_t>(static_cast<Wide>(srcWidth) * i / span);
-      columns_[i - first] = static_cast<int32_t>(sourceRect.Left + std::clamp(col, colMin, colMax));
-    }
+    TScaleSteps col(first, srcWidth, span);
+    for (int64_t i = first; i < last; ++i, col.Next())
+      columns_[i - first] =
+          static_cast<int32_t>(sourceRect.Left + std::clamp(col.Value(), colMin, colMax));
   };
   if (shared) fillColumns(anyFirst, anyLast);
 
   WithPutter(sheet, [&](auto put) {
-    for (int64_t j = 0; j < dh; ++j) {
-      const int64_t scaled =
-          static_cast<int64_t>(static_cast<Wide>(srcHeight) * (j + dy - top) / (bottom - top));
+    TScaleSteps scaledRow(dy - top, srcHeight, bottom - top);
+    for (int64_t j = 0; j < dh; ++j, scaledRow.Next()) {
+      const int64_t scaled = scaledRow.Value();
       const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
       const int64_t row = sy + rel;
       if (row < 0 || row >= sheet.Height() || row < sourceRect.Top) continue;

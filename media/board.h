@@ -86,6 +86,14 @@ class TVellumBoard {
   std::vector<int32_t> columns_;
   std::vector<int32_t> rows_;
   std::vector<int64_t> shifts_;
+  std::vector<uint32_t> offsets_;
+  // One row of a rotated draw: where it starts on the board, its length, and the 16.16
+  // source position of its first pixel.
+  struct TRotatedRun {
+    int32_t Row, First, Count;
+    uint32_t U, V;
+  };
+  std::vector<TRotatedRun> runs_;
   int32_t width_ = 0;
   int32_t height_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "scenes/shop_scene.h"
 
 #include <algorithm>
-#include <array>
 
 #include "database/database.h"
 #include "database/item.h"
@@ -46,10 +45,6 @@ constexpr int32_t kInfoLabelX = 8;
 constexpr int32_t kInfoCountX = 116;
 constexpr int32_t kInfoHeldY = 8;
 constexpr int32_t kInfoEquippedY = 24;
-// Where the face is drawn over the message window.
-constexpr int32_t kFaceLeftX = 16;
-constexpr int32_t kFaceRightX = 256;
-constexpr int32_t kFaceY = 176;
 // The members' sprites: feet at (200 + 32 i, 68), facing down, arrows above the right.
 constexpr int32_t kShownMembers = 4;
 constexpr int32_t kSpriteX = 200;
@@ -71,24 +66,6 @@ constexpr int32_t kArrowWorn = 3;
 // The result byte: 1 until a trade, then 0.
 constexpr uint8_t kNoTrade = 1;
 constexpr uint8_t kTraded = 0;
-
-void Sound(const TKivSound& sound) {
-  GameSystem->PlaySound(sound);
-}
-
-// Puts a member's five slots back however the comparison ends.
-class TEquipmentRestore {
- public:
-  explicit TEquipmentRestore(TKivgPlayerItem& hero) : hero_(hero), saved_(hero.Equipment) {}
-  ~TEquipmentRestore() { Restore(); }
-  TEquipmentRestore(const TEquipmentRestore&) = delete;
-  TEquipmentRestore& operator=(const TEquipmentRestore&) = delete;
-  void Restore() { hero_.Equipment = saved_; }
-
- private:
-  TKivgPlayerItem& hero_;
-  std::array<uint16_t, kEquipmentSlots> saved_;
-};
 
 }  // namespace
 
@@ -333,7 +310,7 @@ void TKivShopScene::Update() {
 void TKivShopScene::UpdateCommands() {
   MessageWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     if (MessageWindow.Index == 0)
       EnterBuyList();
     else if (MessageWindow.Index == 1)
@@ -341,13 +318,13 @@ void TKivShopScene::UpdateCommands() {
     else
       Leave();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     Leave();
   }
 }
 
 void TKivShopScene::BackFromList() {
-  Sound(GameSystem->GetCancelSound());
+  PlayCancelSound();
   if (ShopKind != skBuyAndSell)
     Leave();
   else
@@ -360,10 +337,10 @@ void TKivShopScene::UpdateBuyList() {
   if (itemId != shownItem_) ShowItemInfo(itemId);
   if (NewlyPressed(kInputDecision)) {
     if (ShopCanBuy(itemId)) {
-      Sound(GameSystem->GetDecisionSound());
+      PlayDecisionSound();
       EnterBuyQuantity();
     } else {
-      Sound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
     }
   } else if (NewlyPressed(kInputCancel)) {
     BackFromList();
@@ -373,10 +350,10 @@ void TKivShopScene::UpdateBuyList() {
 void TKivShopScene::UpdateBuyQuantity() {
   NumberWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     Buy();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     EnterBuyList();
   }
 }
@@ -387,10 +364,10 @@ void TKivShopScene::UpdateSellList() {
   if (itemId != shownItem_) ShowItemInfo(itemId);
   if (NewlyPressed(kInputDecision)) {
     if (ShopCanSell(itemId)) {
-      Sound(GameSystem->GetDecisionSound());
+      PlayDecisionSound();
       EnterSellQuantity();
     } else {
-      Sound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
     }
   } else if (NewlyPressed(kInputCancel)) {
     BackFromList();
@@ -400,10 +377,10 @@ void TKivShopScene::UpdateSellList() {
 void TKivShopScene::UpdateSellQuantity() {
   NumberWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    Sound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     Sell();
   } else if (NewlyPressed(kInputCancel)) {
-    Sound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     EnterSellList();
   }
 }
@@ -438,11 +415,7 @@ void TKivShopScene::Draw() {
       DrawParty(selling ? SoldItem : BuyWindow.CurrentItem());
     }
   }
-  if (GameSystem->FaceVisible()) {
-    TVellumSheet& face = GameSystem->FaceSheet;
-    const int32_t x = GameSystem->FaceRight != 0 ? kFaceRightX : kFaceLeftX;
-    MainDraw->Board().Draw(x, kFaceY, face.GetBounds(), face);
-  }
+  TKivMessageWindow::DrawFace(MainDraw->Board(), kMessageRect.Left, kMessageRect.Top);
 }
 
 bool TKivShopScene::MayUse(const TKivgPlayerItem& hero, int32_t itemId) {

@@ -7,6 +7,7 @@
 #include "scenes/scene.h"
 #include "scenes/windows/gold_window.h"
 #include "scenes/windows/help_window.h"
+#include "scenes/windows/message_window.h"
 #include "scenes/windows/shop_windows.h"
 #include "scenes/windows/window.h"
 #include "state/scene_link.h"
@@ -44,8 +45,8 @@ class TKivShopScene : public TKivScene {
   // Frames the thanks stay before the list comes back.
   static constexpr int32_t kThanksFrames = 30;
   // Message text left edge and line length in bytes, beside a face on the left and without.
-  static constexpr int32_t kTextXFace = 80;
-  static constexpr int32_t kTextX = 8;
+  static constexpr int32_t kTextXFace = TKivMessageWindow::kFaceTextLeft;
+  static constexpr int32_t kTextX = TKivMessageWindow::kTextLeft;
   static constexpr int32_t kTextMaxFace = 38;
   static constexpr int32_t kTextMax = 50;
 

@@ -50,15 +50,6 @@ constexpr TDoubleField kDoubleFields[] = {
     {&T::RotationAngle, 0},
 };
 
-// Moves `value` toward `target` by the share of one of the `steps` frames left; the last
-// one lands on the target exactly.
-void Approach(double& value, double target, double steps) {
-  if (steps <= 1)
-    value = target;
-  else
-    value += (target - value) / steps;
-}
-
 // The rounded angle taken modulo one turn, 0 .. 255, for any size of accumulated angle.
 int32_t AngleSteps(double angle) {
   double r = std::fmod(std::nearbyint(angle), kTurn);
@@ -221,17 +212,15 @@ void TKivgPictureItem::Erase() {
 
 void TKivgPictureItem::Update() {
   if (MoveFrames > 0) --MoveFrames;
-  // A negative frame count from a save moves like 0 instead of dividing by zero.
-  const double steps = static_cast<double>(std::max(MoveFrames, 0)) + 1;
-  Approach(PictureX, TargetX, steps);
-  Approach(PictureY, TargetY, steps);
-  Approach(Magnify, TargetMagnify, steps);
-  Approach(TopTransparency, TargetTopTransparency, steps);
-  Approach(BottomTransparency, TargetBottomTransparency, steps);
-  Approach(ToneRed, TargetToneRed, steps);
-  Approach(ToneGreen, TargetToneGreen, steps);
-  Approach(ToneBlue, TargetToneBlue, steps);
-  Approach(ToneSaturation, TargetToneSaturation, steps);
+  Approach(PictureX, TargetX, MoveFrames);
+  Approach(PictureY, TargetY, MoveFrames);
+  Approach(Magnify, TargetMagnify, MoveFrames);
+  Approach(TopTransparency, TargetTopTransparency, MoveFrames);
+  Approach(BottomTransparency, TargetBottomTransparency, MoveFrames);
+  Approach(ToneRed, TargetToneRed, MoveFrames);
+  Approach(ToneGreen, TargetToneGreen, MoveFrames);
+  Approach(ToneBlue, TargetToneBlue, MoveFrames);
+  Approach(ToneSaturation, TargetToneSaturation, MoveFrames);
 
   const int32_t power = TruncSaturated(EffectPower);
   if (Effect == kNoEffect && power >= 1) {
@@ -244,10 +233,10 @@ void TKivgPictureItem::Update() {
       if (framesPerTurn >= MoveFrames && RotationAngle >= kTurn) RotationAngle = 0;
     }
   } else if (Effect == kRotation) {
-    Approach(EffectPower, TargetEffectPower, steps);
+    Approach(EffectPower, TargetEffectPower, MoveFrames);
     RotationAngle += EffectPower;
   } else if (Effect == kWave) {
-    Approach(EffectPower, TargetEffectPower, steps);
+    Approach(EffectPower, TargetEffectPower, MoveFrames);
     // Wraps like the angle it stands for.
     WavePhase = static_cast<int32_t>(static_cast<uint32_t>(WavePhase) + kWavePhaseStep);
   }
@@ -272,8 +261,8 @@ void TKivgPictureItem::Draw(TVellumBoard& board) {
   top_.Opacity = OpacityOf(TopTransparency);
   bottom_.Opacity = OpacityOf(BottomTransparency);
 
-  const int32_t x = SaturateInt32(int64_t{RoundEven(PictureX)} + shakeX);
-  const int32_t y = SaturateInt32(int64_t{RoundEven(PictureY)} + shakeY);
+  const int32_t x = SaturatingAdd(RoundEven(PictureX), shakeX);
+  const int32_t y = SaturatingAdd(RoundEven(PictureY), shakeY);
   const int32_t hw = bottom_.Width() / 2;
   const int32_t hh = bottom_.Height() / 2;
   const double zoom = Magnify / kPercent;

@@ -59,14 +59,6 @@ int32_t StrengthIndex(int32_t strength) {
   return ClampInt(strength, 0, kStrengths - 1);
 }
 
-void Approach(double& value, double target, int32_t framesLeft) {
-  const double steps = static_cast<double>(std::max(framesLeft, 0)) + 1;
-  if (steps <= 1)
-    value = target;
-  else
-    value += (target - value) / steps;
-}
-
 // Counters that run for as long as the game does wrap instead of overflowing.
 int32_t Wrapped(int32_t value, int32_t add) {
   return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(add));
@@ -355,8 +347,8 @@ void TKivgScreen::UpdateParticles() {
           p.Life -= 1;
           p.AccumX += p.StepX;
           p.AccumY += p.StepY;
-          p.X = SaturateInt32(int64_t{p.X} + TruncSaturated(p.AccumX));
-          p.Y = SaturateInt32(int64_t{p.Y} + TruncSaturated(p.AccumY));
+          p.X = SaturatingAdd(p.X, TruncSaturated(p.AccumX));
+          p.Y = SaturatingAdd(p.Y, TruncSaturated(p.AccumY));
           p.Alpha = Wrapped(p.Alpha, 2);
         }
       }

@@ -31,6 +31,24 @@ constexpr std::array<int32_t, kMusicRoles> kMusicOverrideChunks = {71, 72, 73, 7
 constexpr int32_t kFirstSoundOverrideChunk = 91;
 constexpr int32_t kFirstTransitionOverrideChunk = 111;
 
+// Field names of the overrides by role: each needs its own, or a dump of the record would
+// hold one key many times and show only one of the overrides.
+constexpr std::array<const char*, kMusicRoles> kMusicOverrideNames = {
+    "TitleMusicOverride", "BattleMusicOverride", "VictoryMusicOverride", "InnMusicOverride",
+    "BoatMusicOverride",  "ShipMusicOverride",   "AirshipMusicOverride", "GameOverMusicOverride",
+};
+constexpr std::array<const char*, kSoundRoles> kSoundOverrideNames = {
+    "CursorSoundOverride",      "DecisionSoundOverride",    "CancelSoundOverride",
+    "BuzzerSoundOverride",      "BattleStartSoundOverride", "EscapeSoundOverride",
+    "EnemyAttackSoundOverride", "EnemyDamageSoundOverride", "ActorDamageSoundOverride",
+    "EvasionSoundOverride",     "EnemyDefeatSoundOverride", "ItemUseSoundOverride",
+};
+constexpr std::array<const char*, kTransitionRoles> kTransitionOverrideNames = {
+    "TeleportEraseTransitionOverride",    "TeleportShowTransitionOverride",
+    "BattleStartEraseTransitionOverride", "BattleStartShowTransitionOverride",
+    "BattleEndEraseTransitionOverride",   "BattleEndShowTransitionOverride",
+};
+
 TKivgAudio& DefaultAudio() {
   static TKivgAudio audio;
   return audio;
@@ -93,17 +111,17 @@ const TFieldTable<TKivgSystem>& TKivgSystem::Table() {
   // The override arrays: chunk ids by role, one entry each.
   const auto music = [](int32_t role) -> TEntry {
     return FCustom<S>(
-        kMusicOverrideChunks[role], "MusicOverride",
+        kMusicOverrideChunks[role], kMusicOverrideNames[role],
         [role](S& r, TCatalogVarData& v, bool) { v.SetRecord(r.MusicOverrides[role]); });
   };
   const auto sound = [](int32_t role) -> TEntry {
     return FCustom<S>(
-        kFirstSoundOverrideChunk + role, "SoundOverride",
+        kFirstSoundOverrideChunk + role, kSoundOverrideNames[role],
         [role](S& r, TCatalogVarData& v, bool) { v.SetRecord(r.SoundOverrides[role]); });
   };
   const auto transition = [](int32_t role) -> TEntry {
     return FCustom<S>(
-        kFirstTransitionOverrideChunk + role, "TransitionOverride",
+        kFirstTransitionOverrideChunk + role, kTransitionOverrideNames[role],
         [role](S& r, TCatalogVarData& v, bool) { v.SetFixed(&r.TransitionOverrides[role], 1); });
   };
   static const TFieldTable<S> table{

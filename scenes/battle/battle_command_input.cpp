@@ -11,6 +11,7 @@
 #include "scenes/battle/battle_windows.h"
 #include "scenes/battle/command_input.h"
 #include "scenes/battle/command_window2.h"
+#include "scenes/menu/menu_common.h"
 #include "scenes/windows/item_window.h"
 #include "scenes/windows/skill_window.h"
 #include "state/battle/hero.h"
@@ -54,10 +55,6 @@ constexpr int32_t kCommandHomeX = 320;
 // Formations from which a hero's escape command works: up to surround (not a pincer).
 constexpr int32_t kLastEscapeFormation = fmSurround;
 
-bool NewlyPressed(int32_t input) {
-  return (MainInput->Trigger & InputBit(input)) != 0;
-}
-
 // One modal choice: battle frames until decision (true) or cancel (false) is newly
 // pressed. The battle goes on meanwhile; its end unwinds the loop.
 bool WaitForChoice(TKivBattleScene& scene) {
@@ -78,35 +75,6 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 
 }  // namespace
 
-int32_t BattleLayout() {
-  return std::clamp(DbBattle->BattleLayout, kLayoutList, kLayoutFaces);
-}
-
-bool SmallBattleWindows() {
-  return DbBattle->SmallWindows == 1;
-}
-
-void PlayDecisionSound() {
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
-}
-
-void PlayCancelSound() {
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
-}
-
-void PlayBuzzerSound() {
-  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
-}
-
-TKivgPlayerItem* HeroAtSlot(int32_t slot) {
-  return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
-}
-
-int32_t HeroIdAtSlot(int32_t slot) {
-  const TKivgPlayerItem* hero = HeroAtSlot(slot);
-  return hero ? hero->Id : 0;
-}
-
 void TKivBattleScene::BeginPartyCommand() {
   EventCheckPending = 1;
   RunBattleEvents(nullptr, bmTurnStart);
@@ -115,15 +83,15 @@ void TKivBattleScene::BeginPartyCommand() {
   MessageBox->Close();
   CommandWindow->SetCursorVisible(false);
   StatusWindow->OpenForLayout();
-  if (layout == kLayoutList) {
+  if (layout == kLayoutNarrow) {
     MonsterWindow->OpenForLayout();
     MonsterWindow->SetCursorVisible(false);
-  } else if (layout == kLayoutBeside) {
+  } else if (layout == kLayoutWide) {
     StatusWindow->X = kStatusBesideX;
   }
 
   TKivWindow& party = *PartyCommandWindow;
-  if (layout != kLayoutList) {
+  if (layout != kLayoutNarrow) {
     if (SmallBattleWindows()) {
       party.Open(0, kSmallCommandY, kCommandWidth, kSmallCommandHeight, false);
       party.LineTop = kSmallLineTop;
@@ -156,7 +124,7 @@ void TKivBattleScene::SetAutoBattle() {
 }
 
 void TKivBattleScene::SlideToGauges() {
-  if (BattleLayout() == kLayoutList) return;
+  if (BattleLayout() == kLayoutNarrow) return;
   MainDraw->ResetTiming();
   for (int32_t i = 1; i <= kSlideFrames; ++i) {
     PartyCommandWindow->X = kPartySlideStart - kSlideStep * i;
@@ -169,7 +137,7 @@ void TKivBattleScene::SlideToGauges() {
 }
 
 void TKivBattleScene::SlideToPartyCommand() {
-  if (BattleLayout() == kLayoutList) return;
+  if (BattleLayout() == kLayoutNarrow) return;
   MainDraw->ResetTiming();
   for (int32_t n = kSlideFrames - 1; n >= 0; --n) {
     PartyCommandWindow->X = -kSlideStep * n;
@@ -191,7 +159,7 @@ void TKivBattleScene::EnterGaugeState() {
     slot = 0;
   }
   const int32_t heroId = HeroIdAtSlot(slot);
-  if (BattleLayout() == kLayoutBeside && heroId > 0) {
+  if (BattleLayout() == kLayoutWide && heroId > 0) {
     OpenCommandWindow(heroId, kCommandBesideX, kCommandY);
     CommandWindow->SetCursorVisible(false);
   }
@@ -216,9 +184,9 @@ void TKivBattleScene::PreviewCommandWindow() {
   const int32_t heroId = HeroIdAtSlot(slot);
   if (heroId <= 0) return;
   const int32_t layout = BattleLayout();
-  const int32_t x = layout == kLayoutFaces    ? kCommandFacesX
-                    : layout == kLayoutBeside ? kCommandBesideX
-                                              : kPreviewListX;
+  const int32_t x = layout == kLayoutFaces  ? kCommandFacesX
+                    : layout == kLayoutWide ? kCommandBesideX
+                                            : kPreviewListX;
   OpenCommandWindow(heroId, x, layout == kLayoutFaces ? kCommandFacesY : kCommandY);
 }
 
@@ -232,7 +200,7 @@ void TKivBattleScene::BeginHeroCommand(int32_t slot) {
     PartyCommandWindow->SetActive(false);
     StatusWindow->SetActive(false);
     int32_t x = kCommandBesideX;
-    if (layout == kLayoutList) {
+    if (layout == kLayoutNarrow) {
       StatusWindow->SetCursorVisible(true);
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
@@ -251,9 +219,12 @@ bool TKivBattleScene::CanEscapeByCommand() const {
 bool TKivBattleScene::ChooseEnemyTarget() {
   const int32_t layout = BattleLayout();
   MonsterWindow->OpenForLayout();
-  if (layout == kLayoutBeside) {
+  if (layout == kLayoutWide) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
+    // The reopened window starts at the first row; the commands beside it stay the
+    // commanded hero's.
+    StatusWindow->SetIndex(ActiveHeroIndex);
     PreviewCommandWindow();
   }
   EnemyTargeting = 1;
@@ -281,8 +252,8 @@ bool TKivBattleScene::ChooseEnemyTarget() {
 bool TKivBattleScene::ChooseHeroTarget() {
   const int32_t layout = BattleLayout();
   TargetWindow->OpenForLayout();
-  if (layout != kLayoutList) TargetWindow->X = 0;
-  if (layout == kLayoutBeside) PreviewCommandWindow();
+  if (layout != kLayoutNarrow) TargetWindow->X = 0;
+  if (layout == kLayoutWide) PreviewCommandWindow();
   TargetWindow->SetActive(true);
   if (!WaitForChoice(*this)) {
     PlayCancelSound();
@@ -307,7 +278,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
     return true;
   }
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutList) BattleSkillWindow->Close();
+  if (layout != kLayoutNarrow) BattleSkillWindow->Close();
   bool chosen = true;
   switch (skill.Scope) {
     case ssOneEnemy:
@@ -330,7 +301,7 @@ bool TKivBattleScene::ChooseSkillTarget(int32_t skillId) {
       chosen = false;
       break;
   }
-  if (layout == kLayoutList) BattleSkillWindow->Close();
+  if (layout == kLayoutNarrow) BattleSkillWindow->Close();
   return chosen;
 }
 
@@ -373,7 +344,7 @@ bool TKivBattleScene::ChooseSkill(int32_t commandId) {
 bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   const TKivItemItem& item = DbItem->Get(itemId);
   const int32_t layout = BattleLayout();
-  if (layout != kLayoutList) BattleItemWindow->Close();
+  if (layout != kLayoutNarrow) BattleItemWindow->Close();
   bool chosen = true;
   if (item.Type == itMedicine) {
     if (item.Scope != 0) {
@@ -384,7 +355,7 @@ bool TKivBattleScene::ChooseItemTarget(int32_t itemId) {
   } else if ((item.Type >= itWeapon && item.Type <= itArmorLast) || item.Type == itSpecial) {
     chosen = ChooseSkillTarget(item.SkillId);
   }
-  if (layout == kLayoutList) BattleItemWindow->Close();
+  if (layout == kLayoutNarrow) BattleItemWindow->Close();
   return chosen;
 }
 

@@ -13,7 +13,6 @@
 #include "media/display/draw.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
-#include "scenes/battle/command_input.h"
 #include "scenes/battle/command_window2.h"
 #include "scenes/windows/item_window.h"
 #include "scenes/windows/message_window.h"

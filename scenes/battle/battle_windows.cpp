@@ -78,11 +78,6 @@ constexpr int32_t kLineLeft = 8;
 constexpr int32_t kLineTop = 8;
 constexpr int32_t kLineStep = 16;
 
-// The battle layout; stored values outside 0..2 take the nearest.
-int32_t Layout() {
-  return std::clamp(BattleLayout(), kLayoutList, kLayoutFaces);
-}
-
 bool TranslucentWindows() {
   return DbBattle->TranslucentWindows != 0;
 }
@@ -156,10 +151,14 @@ int32_t AgilitySum() {
 
 }  // namespace
 
+int32_t BattleLayout() {
+  return std::clamp(DbBattle->BattleLayout, kLayoutNarrow, kLayoutFaces);
+}
+
 // --- Status window
 
 void TKivBattleStatusWindow::OpenForLayout() {
-  const bool narrow = Layout() == kLayoutList;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   const int32_t x = narrow ? kNarrowStatusX : kWideStatusX;
   const int32_t width = narrow ? kNarrowStatusWidth : kWideStatusWidth;
   if (SmallBattleWindows()) {
@@ -175,7 +174,7 @@ void TKivBattleStatusWindow::OpenForLayout() {
 
 void TKivBattleStatusWindow::DrawRows() {
   const TKivVocabulary& words = *DbVocabulary;
-  const bool narrow = Layout() == kLayoutList;
+  const bool narrow = BattleLayout() == kLayoutNarrow;
   for (int32_t slot = 0; slot < PartySize(); ++slot) {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
@@ -223,7 +222,7 @@ void TKivBattleStatusWindow::Update() {
   if (!BattleScene || BattleScene->StatusWindow.get() != this) return;
   TKivBattleScene& scene = *BattleScene;
   if (!IsOpen() || !scene.GaugesMayAdvance()) return;
-  const bool wide = Layout() != kLayoutList;
+  const bool wide = BattleLayout() != kLayoutNarrow;
   // A cancel in the gauge state returns to the party command; until the scene has done
   // so, the gauges stand still.
   if (wide && scene.BattleState == bsGauges && Triggered(kInputCancel)) CancelPending = true;
@@ -256,7 +255,7 @@ void TKivBattleStatusWindow::FlashHeroUnderCursor() {
 
 void TKivBattleStatusWindow::Draw() {
   if (!IsCreated()) return;
-  const int32_t layout = Layout();
+  const int32_t layout = BattleLayout();
   if (layout != kLayoutFaces && FrameCounter % kRowRedrawFrames == 0) {
     // Names, conditions and numbers follow the battle: the rows are drawn afresh and
     // copied item by item onto the window sheet, the cursor last.
@@ -285,7 +284,7 @@ void TKivBattleStatusWindow::Draw() {
   if (layout != kLayoutFaces) {
     board.StretchDraw(dest, BackSheet, BackSheet.GetBounds());
     // In the translucent wide layout the gauges lie under the window's frame.
-    if (layout == kLayoutBeside && translucent) {
+    if (layout == kLayoutWide && translucent) {
       for (int32_t slot = 0; slot < members; ++slot)
         if (const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot))
           skin.DrawGauge(board, X + kWideGaugeX, Y + top + slot * step,
@@ -299,9 +298,9 @@ void TKivBattleStatusWindow::Draw() {
     if (!hero) continue;
     const int32_t time = TimeGaugeLength(hero->Gauge);
     const int32_t y = Y + top + slot * step;
-    if (layout == kLayoutList) {
+    if (layout == kLayoutNarrow) {
       skin.DrawGauge(board, X + kNarrowGaugeX, y, time, kTimeGaugeKind);
-    } else if (layout == kLayoutBeside) {
+    } else if (layout == kLayoutWide) {
       if (!translucent) skin.DrawTimeGauge(board, X + kWideGaugeX, y, time, kTimeGaugeKind);
     } else {
       const int32_t x0 = X + kFaceColumnWidth * slot;
@@ -366,7 +365,7 @@ void TKivBattleStatusWindow::AdvanceEnemyGauges() {
 
 void TKivBattleMonsterWindow::OpenForLayout() {
   ConditionWindow.Open(kConditionBoxRect, false);
-  if (Layout() == kLayoutList) {
+  if (BattleLayout() == kLayoutNarrow) {
     const int32_t shift = SmallBattleWindows() ? kSmallListShift : 0;
     Open(0, kNarrowListY + shift, kNarrowListWidth, kNarrowListHeight - shift, false);
   } else {

@@ -11,6 +11,14 @@ namespace tessel {
 // The source unit that the battle's assertions name.
 inline constexpr const char* kBattleAssertUnit = "SC_Battle";
 
+// Battle layouts: gauges beside a narrow status box and the enemy list; a wider box with
+// HP and SP; faces and gauges without a box.
+inline constexpr int32_t kLayoutNarrow = 0;
+inline constexpr int32_t kLayoutWide = 1;
+inline constexpr int32_t kLayoutFaces = 2;
+// The battle layout of the database; stored values outside 0..2 take the nearest.
+int32_t BattleLayout();
+
 // The party's status in battle: per member the name, condition, HP (and SP in the wider
 // layouts) as text rows, with the active-time gauges, faces and numbers drawn straight onto
 // the screen board every frame. The scene's StatusWindow has CustomCursor set: its cursor

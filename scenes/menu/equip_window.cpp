@@ -33,24 +33,6 @@ constexpr int32_t kLowerColor = 3;
 // The count after an item's name in the list.
 constexpr int32_t kCountX = 120;
 
-// Restores the hero's five slots when it goes out of scope.
-class TSlotsRestorer {
- public:
-  TSlotsRestorer(TKivgPlayerItem& hero, const std::array<uint16_t, kEquipmentSlots>& slots)
-      : hero_(hero), slots_(slots) {}
-  ~TSlotsRestorer() { hero_.Equipment = slots_; }
-  TSlotsRestorer(const TSlotsRestorer&) = delete;
-  TSlotsRestorer& operator=(const TSlotsRestorer&) = delete;
-
- private:
-  TKivgPlayerItem& hero_;
-  std::array<uint16_t, kEquipmentSlots> slots_;
-};
-
-void PlaySystemSound(const TKivSound& sound) {
-  GameSystem->PlaySound(sound);
-}
-
 }  // namespace
 
 // --- Parameter box
@@ -163,7 +145,7 @@ void TKivEquipWindow::UpdateHelp() {
 
 std::array<int32_t, 4> TKivEquipWindow::PreviewValues() const {
   TKivgPlayerItem& hero = Hero();
-  const TSlotsRestorer restorer(hero, SavedEquipment);
+  const TEquipmentRestore restore(hero, SavedEquipment);
   hero.Equipment = SavedEquipment;
   hero.SetEquipmentRaw(Slot, ListItem());
   return {hero.GetAttack(), hero.GetDefence(), hero.GetSpirit(), hero.GetAgility()};
@@ -204,16 +186,16 @@ void TKivEquipWindow::UpdateSlotBox() {
   }
   if (NewlyPressed(kInputDecision)) {
     if (SlotLocked()) {
-      PlaySystemSound(GameSystem->GetBuzzerSound());
+      PlayBuzzerSound();
       return;
     }
-    PlaySystemSound(GameSystem->GetDecisionSound());
+    PlayDecisionSound();
     SavedEquipment = Hero().Equipment;
     SlotBox.SetActive(false);
     SetActive(true);
     PreviewIndex = -1;
   } else if (NewlyPressed(kInputCancel)) {
-    PlaySystemSound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     Close();
   } else if (const int32_t side = NewlyPressedSide();
              side != 0 && GamePartyInfo->MemberCount >= 2) {
@@ -222,7 +204,7 @@ void TKivEquipWindow::UpdateSlotBox() {
 }
 
 void TKivEquipWindow::SwitchHero(int32_t step) {
-  PlaySystemSound(GameSystem->GetCursorSound());
+  PlayCursorSound();
   FadeMenuOut();
   HeroId = NeighbourPartyHero(HeroId, step);
   ParamBox.Refresh();
@@ -234,7 +216,7 @@ void TKivEquipWindow::SwitchHero(int32_t step) {
 void TKivEquipWindow::UpdateList() {
   const bool decided = NewlyPressed(kInputDecision);
   if (!decided && !NewlyPressed(kInputCancel)) return;
-  PlaySystemSound(decided ? GameSystem->GetDecisionSound() : GameSystem->GetCancelSound());
+  decided ? PlayDecisionSound() : PlayCancelSound();
   const int32_t chosen = ListItem();
   SetCursorVisible(false);
   SlotBox.SetActive(true);

@@ -9,6 +9,7 @@
 #include "scenes/windows/window.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
+#include "state/system.h"
 
 namespace tessel {
 namespace {
@@ -19,6 +20,30 @@ constexpr int32_t kSlotTop = 8;
 constexpr int32_t kSlotLine = 16;
 
 }  // namespace
+
+TEquipmentRestore::TEquipmentRestore(TKivgPlayerItem& hero)
+    : TEquipmentRestore(hero, hero.Equipment) {}
+
+TEquipmentRestore::TEquipmentRestore(TKivgPlayerItem& hero,
+                                     const std::array<uint16_t, kEquipmentSlots>& slots)
+    : hero_(hero), saved_(slots) {}
+
+void TEquipmentRestore::Restore() {
+  hero_.Equipment = saved_;
+}
+
+void PlayCursorSound() {
+  GameSystem->PlaySound(GameSystem->GetCursorSound());
+}
+void PlayDecisionSound() {
+  GameSystem->PlaySound(GameSystem->GetDecisionSound());
+}
+void PlayCancelSound() {
+  GameSystem->PlaySound(GameSystem->GetCancelSound());
+}
+void PlayBuzzerSound() {
+  GameSystem->PlaySound(GameSystem->GetBuzzerSound());
+}
 
 bool NewlyPressed(int32_t input) {
   return MainInput && (MainInput->Trigger & InputBit(input)) != 0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "database/hero.h"
 
 namespace tessel {
 
@@ -12,8 +15,18 @@ class TKivgPlayerItem;
 // hero switch of the equipment and status screens, and the hero lines two screens show
 // alike.
 
+// A hero's row (TKivgPlayerItem::Row): the front row, or the back row.
+inline constexpr int32_t kFrontRow = 0;
+inline constexpr int32_t kBackRow = 1;
+
 // Brightness percent a frame of the fades between menu screens.
 inline constexpr double kMenuFadeStep = 20;
+
+// The system's menu sounds (cursor, decision, cancel, buzzer), played now.
+void PlayCursorSound();
+void PlayDecisionSound();
+void PlayCancelSound();
+void PlayBuzzerSound();
 
 // `input` (TInputBit) went down this frame.
 bool NewlyPressed(int32_t input);
@@ -32,6 +45,23 @@ void FadeMenuIn();
 // The experience and the next level's need, "%7d/%7d", or "-------/-------" at the
 // highest level the hero can reach.
 std::string ExperienceText(const TKivgPlayerItem& hero);
+
+// Puts a hero's five slots back as they were (or as `slots` gives them) however the scope
+// ends, exceptions included: the previews of the equipment screen and the shop try pieces
+// on without changing the hero. Restore puts them back early.
+class TEquipmentRestore {
+ public:
+  explicit TEquipmentRestore(TKivgPlayerItem& hero);
+  TEquipmentRestore(TKivgPlayerItem& hero, const std::array<uint16_t, kEquipmentSlots>& slots);
+  ~TEquipmentRestore() { Restore(); }
+  TEquipmentRestore(const TEquipmentRestore&) = delete;
+  TEquipmentRestore& operator=(const TEquipmentRestore&) = delete;
+  void Restore();
+
+ private:
+  TKivgPlayerItem& hero_;
+  std::array<uint16_t, kEquipmentSlots> saved_;
+};
 
 // The five slot labels at x 8 (the weapon word twice for a two-weapon hero) and the name
 // of each filled slot at x 68, one line of 16 pixels each from y 8, drawn directly.

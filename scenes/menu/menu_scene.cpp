@@ -59,8 +59,6 @@ constexpr int32_t kWideCostX = 104;
 constexpr int32_t kCostX = 110;
 constexpr int32_t kPercentWideLimit = 99;
 
-constexpr int32_t kFrontRow = 0;
-constexpr int32_t kBackRow = 1;
 constexpr int32_t kParamBonuses = 6;
 // Medicine scopes.
 constexpr uint8_t kOneMember = 0;
@@ -68,15 +66,6 @@ constexpr uint8_t kWholeParty = 1;
 
 void Sound(const TKivSound& sound) {
   GameSystem->PlaySound(sound);
-}
-void DecisionSound() {
-  Sound(GameSystem->GetDecisionSound());
-}
-void CancelSound() {
-  Sound(GameSystem->GetCancelSound());
-}
-void Buzzer() {
-  Sound(GameSystem->GetBuzzerSound());
 }
 
 bool PartyEmpty() {
@@ -118,12 +107,12 @@ bool TakeReturnFromSaveScreen() {
   return false;
 }
 
-// After a map skill's travel: the field's events select their pages on the new map and
-// the field fades in. The field scene's own refresh of its events takes the place of the
-// map's page selection once the field has one.
+// After a map skill's travel, which has selected the pages on the new map: the field's
+// events take their first step there and the field fades in.
 void ShowFieldAfterTravel() {
-  RefreshMapEvents();
-  if (FieldScene) FieldScene->FadeIn(kFieldTravelFadeStep);
+  if (!FieldScene) return;
+  FieldScene->RefreshEvents();
+  FieldScene->FadeIn(kFieldTravelFadeStep);
 }
 
 }  // namespace
@@ -299,11 +288,11 @@ void TKivMenuScene::UpdateMainCommands() {
   PartyWindow.Update();
   if (MenuCommandWindow.Active) {
     if (NewlyPressed(kInputCancel)) {
-      CancelSound();
+      PlayCancelSound();
       ReturnToField();
     } else if (NewlyPressed(kInputDecision)) {
       if (MenuCommandWindow.Index >= MenuCommandWindow.ItemCount - 1) {
-        DecisionSound();
+        PlayDecisionSound();
         OpenScreen(msQuitQuestion, [this] { EndWindow.OpenQuestion(); });
       } else {
         ChooseCommand(DbSystem->GetMenuCommand(MenuCommandWindow.Index));
@@ -317,20 +306,20 @@ void TKivMenuScene::UpdateMainCommands() {
 void TKivMenuScene::ChooseCommand(int32_t code) {
   switch (code) {
     case mcmItems:
-      if (PartyEmpty()) return Buzzer();
-      DecisionSound();
+      if (PartyEmpty()) return PlayBuzzerSound();
+      PlayDecisionSound();
       return OpenScreen(msItemList, [this] { ItemWindow.OpenItems(0); });
     case mcmSave:
-      if (GameSystem->SaveAllowed == 0) return Buzzer();
-      DecisionSound();
+      if (GameSystem->SaveAllowed == 0) return PlayBuzzerSound();
+      PlayDecisionSound();
       ReturnToField();
       return HandOverToSaveScreen();
     case mcmOrder:
-      if (GamePartyInfo->MemberCount < 2) return Buzzer();
-      DecisionSound();
+      if (GamePartyInfo->MemberCount < 2) return PlayBuzzerSound();
+      PlayDecisionSound();
       return OpenScreen(msPartyOrder, [this] { SortWindow.OpenOrder(); });
     case mcmWaitToggle:
-      DecisionSound();
+      PlayDecisionSound();
       GameSystem->GaugeWaitMode = GameSystem->GaugeWaitMode ? 0 : 1;
       MenuCommandWindow.Refresh();
       return DrawMainCommands();
@@ -338,8 +327,8 @@ void TKivMenuScene::ChooseCommand(int32_t code) {
     case mcmEquipment:
     case mcmStatus:
     case mcmRow:
-      if (PartyEmpty()) return Buzzer();
-      DecisionSound();
+      if (PartyEmpty()) return PlayBuzzerSound();
+      PlayDecisionSound();
       MenuCommandWindow.SetActive(false);
       PartyWindow.SetIndex(0);
       return PartyWindow.SetActive(true);
@@ -352,7 +341,7 @@ void TKivMenuScene::UpdateHeroChoice() {
   const bool decided = NewlyPressed(kInputDecision);
   if (!decided) {
     if (NewlyPressed(kInputCancel)) {
-      CancelSound();
+      PlayCancelSound();
       MenuCommandWindow.SetActive(true);
       PartyWindow.SetCursorVisible(false);
     }
@@ -360,8 +349,8 @@ void TKivMenuScene::UpdateHeroChoice() {
   }
   const int32_t code = DbSystem->GetMenuCommand(MenuCommandWindow.Index);
   TKivgPlayerItem& hero = ChosenHero();
-  if (code == mcmSkills && !hero.CanAct()) return Buzzer();
-  DecisionSound();
+  if (code == mcmSkills && !hero.CanAct()) return PlayBuzzerSound();
+  PlayDecisionSound();
   switch (code) {
     case mcmSkills:
       OpenScreen(msSkillList, [this, &hero] { SkillWindow.OpenSkills(hero.Id, -1); });
@@ -403,15 +392,15 @@ void TKivMenuScene::ChangeRow(TKivgPlayerItem& hero) {
 void TKivMenuScene::UpdateItemList() {
   ItemWindow.Update();
   if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     ItemWindow.Close();
     return BackToMainMenu();
   }
   if (!NewlyPressed(kInputDecision)) return;
   const int32_t itemId = ItemWindow.SelectedItem();
-  if (!GamePartyInfo->CanUseItem(itemId)) return Buzzer();
+  if (!GamePartyInfo->CanUseItem(itemId)) return PlayBuzzerSound();
   UsedItemId = itemId;
-  DecisionSound();
+  PlayDecisionSound();
   const TKivItemItem& item = DbItem->Get(itemId);
   if (CastsSkill(item)) {
     UsedSkillId = item.SkillId;
@@ -488,14 +477,14 @@ void TKivMenuScene::UpdateItemTarget() {
   if (NewlyPressed(kInputDecision)) {
     UseItemOnTarget();
   } else if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     BackToItemList();
   }
 }
 
 void TKivMenuScene::UseItemOnTarget() {
   const int32_t itemId = UsedItemId;
-  if (GamePartyInfo->ItemCount(itemId) <= 0) return Buzzer();
+  if (GamePartyInfo->ItemCount(itemId) <= 0) return PlayBuzzerSound();
   const TKivItemItem& item = DbItem->Get(itemId);
   if (CastsSkill(item)) return UseSkillOnTarget();
   TKivgPlayerItem* target = GamePartyInfo->MemberAt(MenuTargetWindow.Index);
@@ -521,7 +510,7 @@ void TKivMenuScene::UseItemOnTarget() {
       success = true;
     }
   }
-  if (!success) return Buzzer();
+  if (!success) return PlayBuzzerSound();
   Sound(GameSystem->GetItemUseSound());
   GamePartyInfo->UseItemOnce(itemId);
   DrawItemTargetBoxes();
@@ -554,16 +543,16 @@ bool TKivMenuScene::ApplyRecoveryItem(TKivgPlayerItem& hero) {
 void TKivMenuScene::UpdateSkillList() {
   SkillWindow.Update();
   if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     SkillWindow.Close();
     return BackToMainMenu();
   }
   if (!NewlyPressed(kInputDecision)) return;
   const int32_t skillId = SkillWindow.SelectedSkill();
-  if (!ChosenHero().CanUseSkill(skillId)) return Buzzer();
+  if (!ChosenHero().CanUseSkill(skillId)) return PlayBuzzerSound();
   UsedItemId = 0;
   UsedSkillId = skillId;
-  DecisionSound();
+  PlayDecisionSound();
   UseMapSkill();
 }
 
@@ -625,7 +614,7 @@ void TKivMenuScene::UpdateSkillTarget() {
   if (NewlyPressed(kInputDecision)) {
     UseSkillOnTarget();
   } else if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     BackToSkillList();
   }
 }
@@ -648,7 +637,7 @@ TKivgPlayerItem* TKivMenuScene::SkillUser() const {
 
 void TKivMenuScene::UseSkillOnTarget() {
   TKivgPlayerItem* user = SkillUser();
-  if (!user || (UsedItemId == 0 && !user->CanUseSkill(UsedSkillId))) return Buzzer();
+  if (!user || (UsedItemId == 0 && !user->CanUseSkill(UsedSkillId))) return PlayBuzzerSound();
   const TKivSkillItem& skill = DbSkill->Get(UsedSkillId);
   bool success = false;
   switch (skill.Scope) {
@@ -667,7 +656,7 @@ void TKivMenuScene::UseSkillOnTarget() {
     default:
       break;
   }
-  if (!success) return Buzzer();
+  if (!success) return PlayBuzzerSound();
   if (const TKivAnimationItem* animation = DbAnimation->Find(skill.AnimationId)) {
     for (const auto& entry : animation->Timings.Items) {
       const auto& timing = static_cast<const TKivAnimationTimingItem&>(*entry);
@@ -728,11 +717,11 @@ void TKivMenuScene::UpdateTeleportList() {
   TeleportWindow.Update();
   if (NewlyPressed(kInputDecision)) {
     const int32_t position = TeleportWindow.Index + 1;
-    if (position >= GameTeleports->Count()) return Buzzer();
+    if (position >= GameTeleports->Count()) return PlayBuzzerSound();
     PayForMapSkill();
     TravelTo(position);
   } else if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     TeleportWindow.Close();
     if (UsedItemId != 0)
       BackToItemList();
@@ -757,13 +746,13 @@ void TKivMenuScene::UpdateEquipment() {
 void TKivMenuScene::UpdateQuitQuestion() {
   EndWindow.Update();
   if (NewlyPressed(kInputDecision)) {
-    DecisionSound();
+    PlayDecisionSound();
     if (EndWindow.Index != 0) return BackToMainMenu();
     GameSystem->FadeOutMusic(kQuitMusicFadeMs);
     ReturnToFieldQuick();
     MainDraw->RequestReset();
   } else if (NewlyPressed(kInputCancel)) {
-    CancelSound();
+    PlayCancelSound();
     BackToMainMenu();
   }
 }
@@ -771,7 +760,7 @@ void TKivMenuScene::UpdateQuitQuestion() {
 void TKivMenuScene::UpdateStatusView() {
   StatusViewWindow.Update();
   if (!NewlyPressed(kInputCancel)) return;
-  CancelSound();
+  PlayCancelSound();
   StatusViewWindow.Close();
   GoldWindow.Open(0, kGoldY, kGoldWidth, kGoldHeight, false);
   GoldWindow.Refresh();

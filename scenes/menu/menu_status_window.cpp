@@ -19,10 +19,10 @@ constexpr TRect kInfoBoxRect{0, 32, 136, 64};
 constexpr int32_t kFrontFaceX = 4;
 constexpr int32_t kBackFaceShift = 8;
 constexpr int32_t kTargetFaceX = 8;
-constexpr int32_t kFrontRow = 0;
 
 // The party window's cursor covers the text beside a face; the target list's likewise.
 constexpr int32_t kTextLeft = 64;
+constexpr int32_t kLevelX = 76;
 constexpr int32_t kPartyCursorWidth = 160;
 constexpr int32_t kTargetCursorWidth = 112;
 
@@ -43,6 +43,14 @@ void SetPartyRows(TKivWindow& window, int32_t cursorWidth) {
   window.Rows = window.ItemCount = GamePartyInfo->MemberCount;
 }
 
+// The name and the level of a member's row, alike in both lists.
+void DrawNameAndLevel(TKivWindow& window, const TKivgPlayerItem& hero, int32_t y) {
+  window.DrawText(kTextLeft, y, hero.GetName(), TKivWindow::kNormalColor, true);
+  window.DrawText(kTextLeft, y + kLine2, DbVocabulary->LevelShort, TKivWindow::kLabelColor, true);
+  window.DrawText(kLevelX, y + kLine2, FormatText("%2d", hero.GetLevel()), TKivWindow::kNormalColor,
+                  true);
+}
+
 }  // namespace
 
 void TKivMenuStatusWindow1::OpenForParty() {
@@ -53,15 +61,13 @@ void TKivMenuStatusWindow1::OpenForParty() {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
     const int32_t y = RowTop(slot);
-    DrawText(64, y, hero->GetName(), kNormalColor, true);
+    DrawNameAndLevel(*this, *hero, y);
     DrawText(152, y, hero->GetTitle(), kNormalColor, true);
-    DrawText(64, y + kLine2, words.LevelShort, kLabelColor, true);
-    DrawText(76, y + kLine2, FormatText("%2d", hero->GetLevel()), kNormalColor, true);
     DrawText(106, y + kLine2, hero->ConditionName(), hero->ConditionColor(), true);
     DrawText(158, y + kLine2, words.HpShort, kLabelColor, true);
     DrawText(170, y + kLine2, FormatText("%4d", hero->Hp), hero->HpColor(), true);
     DrawText(194, y + kLine2, FormatText("/%4d", hero->GetMaxHp()), kNormalColor, true);
-    DrawText(64, y + kLine3, ExperienceText(*hero), kNormalColor, true);
+    DrawText(kTextLeft, y + kLine3, ExperienceText(*hero), kNormalColor, true);
     DrawText(158, y + kLine3, words.SpShort, kLabelColor, true);
     DrawText(170, y + kLine3, FormatText("%4d", hero->Sp), hero->SpColor(), true);
     DrawText(194, y + kLine3, FormatText("/%4d", hero->GetMaxSp()), kNormalColor, true);
@@ -94,12 +100,10 @@ void TKivMenuStatusWindow2::Refresh() {
     const TKivgPlayerItem* hero = GamePartyInfo->MemberAt(slot);
     if (!hero) continue;
     const int32_t y = RowTop(slot);
-    DrawText(64, y, hero->GetName(), kNormalColor, true);
-    DrawText(64, y + kLine2, words.LevelShort, kLabelColor, true);
-    DrawText(76, y + kLine2, FormatText("%2d", hero->GetLevel()), kNormalColor, true);
+    DrawNameAndLevel(*this, *hero, y);
     DrawText(110, y + kLine2, words.HpShort, kLabelColor, true);
     DrawText(110, y + kLine3, words.SpShort, kLabelColor, true);
-    DrawText(64, y + kLine3, hero->ConditionName(), hero->ConditionColor(), true);
+    DrawText(kTextLeft, y + kLine3, hero->ConditionName(), hero->ConditionColor(), true);
     DrawText(122, y + kLine2, FormatText("%4d", hero->Hp), hero->HpColor(), true);
     DrawText(128, y + kLine3, FormatText("%3d", hero->Sp), hero->SpColor(), true);
     DrawText(146, y + kLine2, FormatText("/%4d", hero->GetMaxHp()), kNormalColor, true);

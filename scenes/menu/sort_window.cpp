@@ -72,10 +72,10 @@ void TKivSortWindow::Update() {
 
 void TKivSortWindow::Pick() {
   if (Index < 0 || Index >= PartySize() || Remaining[Index] == 0) {
-    GameSystem->PlaySound(GameSystem->GetBuzzerSound());
+    PlayBuzzerSound();
     return;
   }
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
+  PlayDecisionSound();
   Refresh();
   NewOrderBox.Refresh();
   NewOrder[PickedCount] = Remaining[Index];
@@ -92,11 +92,11 @@ void TKivSortWindow::Pick() {
 
 void TKivSortWindow::TakeBack() {
   if (PickedCount == 0) {
-    GameSystem->PlaySound(GameSystem->GetCancelSound());
+    PlayCancelSound();
     Done = 1;
     return;
   }
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
+  PlayCancelSound();
   Refresh();
   NewOrderBox.Refresh();
   --PickedCount;
@@ -105,7 +105,7 @@ void TKivSortWindow::TakeBack() {
 }
 
 void TKivSortWindow::Confirm() {
-  GameSystem->PlaySound(GameSystem->GetDecisionSound());
+  PlayDecisionSound();
   const int32_t count = PickedCount;
   while (GamePartyInfo->MemberCount > 0)
     GamePartyInfo->RemoveMember(GamePartyInfo->MemberIdAt(GamePartyInfo->MemberCount - 1));
@@ -116,7 +116,7 @@ void TKivSortWindow::Confirm() {
 }
 
 void TKivSortWindow::Redo() {
-  GameSystem->PlaySound(GameSystem->GetCancelSound());
+  PlayCancelSound();
   Refresh();
   NewOrderBox.Refresh();
   ConfirmBox.Close();

@@ -24,7 +24,6 @@ constexpr int32_t kExperienceX = 56;
 constexpr int32_t kEntryX = 44;
 constexpr int32_t kRowX = 92;
 constexpr int32_t kFaceInset = 8;
-constexpr int32_t kFrontRow = 0;
 
 const TKivgPlayerItem& HeroOf(const TKivStatusViewWindow* owner) {
   return GameHeroes->Get(owner->HeroId);
@@ -92,7 +91,7 @@ void TKivStatusViewWindow::Update() {
   TKivWindow::Update();
   const int32_t side = NewlyPressedSide();
   if (side == 0 || GamePartyInfo->MemberCount < 2) return;
-  GameSystem->PlaySound(GameSystem->GetCursorSound());
+  PlayCursorSound();
   FadeMenuOut();
   ShowHero(NeighbourPartyHero(HeroId, side));
   FadeMenuIn();

@@ -33,8 +33,6 @@ constexpr int32_t kHighPartyY = 151;
 // Text layout inside the box.
 constexpr int32_t kLineHeight = 16;
 constexpr int32_t kTextTop = 8;
-constexpr int32_t kTextLeft = 8;
-constexpr int32_t kFaceTextLeft = 80;
 constexpr int32_t kCellWidth = 6;
 constexpr int32_t kHalfSpaceWidth = 3;
 // The last x at which a unit is still drawn, without and beside a face.
@@ -322,6 +320,13 @@ void TKivMessageWindow::StartClose() {
   if (GameSystem->SceneCode == scnBattle) Close();
 }
 
+void TKivMessageWindow::DrawFace(TVellumBoard& board, int32_t boxX, int32_t boxY) {
+  if (!GameSystem->FaceVisible()) return;
+  TVellumSheet& face = GameSystem->FaceSheet;
+  const int32_t x = boxX + (GameSystem->FaceRight != 0 ? kFaceRightX : kFaceInset);
+  board.Draw(x, boxY + kFaceInset, face.GetBounds(), face);
+}
+
 bool TKivMessageWindow::FaceShown() const {
   return GameSystem->FaceVisible();
 }
@@ -515,11 +520,7 @@ void TKivMessageWindow::Draw() {
   TKivWindow::Draw();
   if (OpenStep == kOpenSteps) {
     TVellumBoard& board = MainDraw->Board();
-    if (FaceShown()) {
-      TVellumSheet& face = GameSystem->FaceSheet;
-      const int32_t x = X + (GameSystem->FaceRight != 0 ? kFaceRightX : kFaceInset);
-      board.Draw(x, Y + kFaceInset, face.GetBounds(), face);
-    }
+    DrawFace(board, X, Y);
     const bool allPrinted = PrintLine >= LineCount();
     if (!Active && Digits == 0 && (FrameCounter / kArrowFrames) % 2 == 0 &&
         (WaitForKey || allPrinted) && !CloseWithoutKey)

@@ -10,6 +10,8 @@
 
 namespace tessel {
 
+class TVellumBoard;
+
 // The box that shows the game's text: up to four lines printed character by character with
 // inline control codes, an optional face picture beside them, an optional choice list or
 // number input below them, and a small gold box. The interpreters fill it; the field and
@@ -27,6 +29,14 @@ class TKivMessageWindow : public TKivWindow {
   static constexpr int32_t kMaxLines = 4;
   // The most digits a number input takes: every such number fits an int32.
   static constexpr int32_t kMaxDigits = 9;
+  // Where text starts in a box: near the left edge, or past a face on the left.
+  static constexpr int32_t kTextLeft = 8;
+  static constexpr int32_t kFaceTextLeft = 80;
+
+  // The face chosen for messages, when one shows, drawn into `board` for a box whose top
+  // left is (boxX, boxY): 16 pixels in on the left, or at 256 on the right. Other boxes
+  // that talk with the message face (the shop's) place it the same way.
+  static void DrawFace(TVellumBoard& board, int32_t boxX, int32_t boxY);
 
   // The gold box and no lines; BoxPosition from the system state's MessagePosition. Becomes
   // MessageWindow when there is none. Needs the system state.

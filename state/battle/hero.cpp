@@ -673,7 +673,9 @@ int32_t TKivgPlayerItem::EquipmentAt(int32_t slot) const {
 bool TKivgPlayerItem::CanEquip(int32_t slot, int32_t itemId) const {
   Assert(slot >= 0 && slot < kEquipmentSlots, kAssertUnit, kCanEquipLine);
   if (itemId == 0) return true;
-  if (!DbItem || itemId < 0 || itemId > DbItem->Count()) return false;
+  // The table may have gaps, so an id is looked up rather than compared with its count; a
+  // slot holds 16 bits.
+  if (!DbItem || itemId < 0 || itemId > UINT16_MAX) return false;
   const TKivItemItem* item = DbItem->Find(itemId);
   if (!item || !MayUse(*item)) return false;
   if (slot == esShield && TwoWeapons) return item->Type == itWeapon;

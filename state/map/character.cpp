@@ -180,7 +180,7 @@ void TKivgCharacter::Update() {
 }
 
 void TKivgCharacter::AdvanceStep(int32_t amount) {
-  StepProgress = SaturateInt32(static_cast<int64_t>(StepProgress) - amount);
+  StepProgress = SaturatingSub(StepProgress, amount);
   if (StepProgress <= 0) {
     StepProgress = 0;
     Jumping = 0;
@@ -242,8 +242,8 @@ void TKivgCharacter::Move(int32_t dir) {
   UpdateSpriteDirection();
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t nx = SaturateInt32(static_cast<int64_t>(X) + dx);
-  const int32_t ny = SaturateInt32(static_cast<int64_t>(Y) + dy);
+  const int32_t nx = SaturatingAdd(X, dx);
+  const int32_t ny = SaturatingAdd(Y, dy);
   bool possible;
   if (dx == 0 || dy == 0) {
     possible = CanMoveTo(X, Y, nx, ny);

@@ -225,8 +225,8 @@ bool TKivgEventItem::CheckTouchAhead() {
   if (MainScriptRunning()) return false;
   int32_t dx, dy;
   StepOf(MoveDirection(), dx, dy);
-  const int32_t ax = GameMap->WrapX(SaturateInt32(static_cast<int64_t>(X) + dx));
-  const int32_t ay = GameMap->WrapY(SaturateInt32(static_cast<int64_t>(Y) + dy));
+  const int32_t ax = GameMap->WrapX(SaturatingAdd(X, dx));
+  const int32_t ay = GameMap->WrapY(SaturatingAdd(Y, dy));
   const TKivgCharacter* party = MapCharacter(mkParty);
   if (party == nullptr || party->X != ax || party->Y != ay || Layer != 1 ||
       GetTrigger() != etEventTouch)

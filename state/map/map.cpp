@@ -166,7 +166,7 @@ void TKivgMap::SetScrollY(int32_t value) {
 // The amount passed on is the whole request, also when a clamp moved the view less.
 bool TKivgMap::ScrollDown(int32_t amount) {
   const int32_t old = ScrollY;
-  SetScrollY(SaturateInt32(static_cast<int64_t>(ScrollY) + amount));
+  SetScrollY(SaturatingAdd(ScrollY, amount));
   if (ScrollY == old) return false;
   ViewScrolled(swDown, amount, ScrollX, ScrollY);
   return true;
@@ -174,7 +174,7 @@ bool TKivgMap::ScrollDown(int32_t amount) {
 
 bool TKivgMap::ScrollUp(int32_t amount) {
   const int32_t old = ScrollY;
-  SetScrollY(SaturateInt32(static_cast<int64_t>(ScrollY) - amount));
+  SetScrollY(SaturatingSub(ScrollY, amount));
   if (ScrollY == old) return false;
   ViewScrolled(swUp, amount, ScrollX, ScrollY);
   return true;
@@ -182,7 +182,7 @@ bool TKivgMap::ScrollUp(int32_t amount) {
 
 bool TKivgMap::ScrollRight(int32_t amount) {
   const int32_t old = ScrollX;
-  SetScrollX(SaturateInt32(static_cast<int64_t>(ScrollX) + amount));
+  SetScrollX(SaturatingAdd(ScrollX, amount));
   if (ScrollX == old) return false;
   ViewScrolled(swRight, amount, ScrollX, ScrollY);
   return true;
@@ -190,7 +190,7 @@ bool TKivgMap::ScrollRight(int32_t amount) {
 
 bool TKivgMap::ScrollLeft(int32_t amount) {
   const int32_t old = ScrollX;
-  SetScrollX(SaturateInt32(static_cast<int64_t>(ScrollX) - amount));
+  SetScrollX(SaturatingSub(ScrollX, amount));
   if (ScrollX == old) return false;
   ViewScrolled(swLeft, amount, ScrollX, ScrollY);
   return true;

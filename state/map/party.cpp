@@ -337,8 +337,8 @@ bool TKivgParty::CheckTriggersAhead(int32_t trigger, bool byKey) {
   StepOf(Direction, dx, dy);
   int32_t x = X, y = Y;
   for (int32_t reach = 0; reach < kReachTiles; ++reach) {
-    x = GameMap->WrapX(SaturateInt32(int64_t{x} + dx));
-    y = GameMap->WrapY(SaturateInt32(int64_t{y} + dy));
+    x = GameMap->WrapX(SaturatingAdd(x, dx));
+    y = GameMap->WrapY(SaturatingAdd(y, dy));
     if (StartEventsAt(x, y, trigger, byKey, true)) return true;
     if (trigger != etDecisionKey) break;
     const TKivChipSetItem* tileset = GameMap->ChipSet;
@@ -496,7 +496,7 @@ void TKivgParty::UpdateEncounter() {
   const int32_t rate = GameMap->EncounterRate();
   if (TestPlayCtrlHeld() || Riding || rate <= 0) return;
   const int32_t terrainRate = DbGround->Get(TerrainId()).EncounterRate;
-  EncounterTotal = SaturateInt32(int64_t{EncounterTotal} + terrainRate);
+  EncounterTotal = SaturatingAdd(EncounterTotal, terrainRate);
   // The chance grows with the steps taken since the last battle: 1/16 of the base rate at
   // first, 16 times it far beyond the map's average.
   static constexpr struct {
@@ -557,8 +557,8 @@ bool TKivgParty::RideOrLeaveVehicle() {
   const int32_t dir = MoveDirection() <= drLeft ? MoveDirection() : drDown;
   int32_t dx, dy;
   StepOf(dir, dx, dy);
-  const int32_t aheadX = GameMap->WrapX(SaturateInt32(int64_t{X} + dx));
-  const int32_t aheadY = GameMap->WrapY(SaturateInt32(int64_t{Y} + dy));
+  const int32_t aheadX = GameMap->WrapX(SaturatingAdd(X, dx));
+  const int32_t aheadY = GameMap->WrapY(SaturatingAdd(Y, dy));
 
   if (Aboard && VehicleKind == vkAirship) {
     if (!GameAirship || GameAirship->Climb != 0 || GameAirship->Descend != 0) return false;

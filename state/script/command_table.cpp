@@ -8,10 +8,14 @@
 
 namespace tessel {
 
+int32_t VariableValue(int32_t id) {
+  return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
+}
+
 int32_t TKivgCommand::ValueByMode(int32_t modeIndex) const {
   const int32_t value = Param(modeIndex + 1);
   if (Param(modeIndex) == vmConstant) return value;
-  if (Param(modeIndex) == vmVariable && GameSystem) return GameSystem->GetVariable(value);
+  if (Param(modeIndex) == vmVariable) return VariableValue(value);
   return 0;
 }
 

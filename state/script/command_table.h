@@ -37,6 +37,9 @@ struct TKivgCommand {
   int32_t ValueByMode(int32_t modeIndex) const;
 };
 
+// Variable `id`'s value; 0 while there is no system state.
+int32_t VariableValue(int32_t id);
+
 // Frames of a duration given in tenths of a second; saturates instead of overflowing.
 inline int32_t TenthsToFrames(int32_t tenths) {
   constexpr int64_t kFramesPerTenth = 6;
@@ -86,5 +89,9 @@ void RegisterSaveScreenCommand(TKivgCommandTable& table);
 // body only after a failed branch of its indent.
 void TakeBranch(const TKivgCommand& c, bool held);
 void CommandElse(const TKivgCommand& c);
+// The branches that follow a choice, a battle, a shop or an inn, one per outcome: the
+// branch whose `outcome` the result byte holds runs and marks it taken, so the siblings
+// after it skip; any other skips its body and leaves the byte for them.
+void TakeOutcomeBranch(const TKivgCommand& c, int32_t outcome);
 
 }  // namespace tessel

@@ -76,10 +76,6 @@ constexpr uint8_t kConditionFailed = 1;
 // Facings 0 up .. 3 left.
 constexpr int32_t kFacingCount = 4;
 
-int32_t Variable(int32_t id) {
-  return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
-}
-
 // p2 0: at least `bound`; any other: at most.
 bool AtLeastOrMost(int32_t value, int32_t bound, int32_t mode) {
   return mode == 0 ? value >= bound : value <= bound;
@@ -117,9 +113,9 @@ bool Condition(const TKivgCommand& c) {
       return c.Param(2) == 0 ? on : !on;
     }
     case bkVariable: {
-      const int32_t operand = c.Param(2) == 0 ? c.Param(3) : Variable(c.Param(3));
+      const int32_t operand = c.Param(2) == 0 ? c.Param(3) : VariableValue(c.Param(3));
       // An unknown operator fails here, where a page condition would hold.
-      return CompareByOp(Variable(c.Param(1)), c.Param(4), operand, false);
+      return CompareByOp(VariableValue(c.Param(1)), c.Param(4), operand, false);
     }
     case bkTimer1:
       return AtLeastOrMost(party != nullptr ? party->Timer1Seconds() : 0, c.Param(1), c.Param(2));
@@ -209,7 +205,7 @@ void CommandCallEvent(const TKivgCommand& c) {
       return;
     }
     case csVariables:
-      c.Scripter.CallMapEvent(Variable(c.Param(1)), Variable(c.Param(2)));
+      c.Scripter.CallMapEvent(VariableValue(c.Param(1)), VariableValue(c.Param(2)));
       return;
     default:
       return;
@@ -250,6 +246,15 @@ void CommandElse(const TKivgCommand& c) {
     return;
   }
   TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+}
+
+void TakeOutcomeBranch(const TKivgCommand& c, int32_t outcome) {
+  const int32_t indent = c.Line.Indent;
+  if (c.Frame.ResultAt(indent) != outcome) {
+    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
+    return;
+  }
+  c.Frame.SetResultAt(indent, kResultBranchTaken);
 }
 
 void RegisterFlowCommands(TKivgCommandTable& table) {

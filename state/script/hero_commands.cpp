@@ -53,10 +53,6 @@ constexpr int64_t kDefenceDivisor = 400;
 constexpr int64_t kSpiritDivisor = 800;
 constexpr int64_t kVarianceDivisor = 10;
 
-int32_t Variable(int32_t id) {
-  return GameSystem ? GameSystem->GetVariable(id) : 0;
-}
-
 bool InScene(uint8_t code) {
   return GameSystem && GameSystem->SceneCode == code;
 }
@@ -74,7 +70,7 @@ void ApplyToActors(const TKivgCommand& c, const std::function<void(TKivgPlayerIt
       members.push_back(GamePartyInfo->MemberIdAt(i));
     for (int32_t heroId : members) body(GameHeroes->Get(heroId));
   } else {
-    const int32_t heroId = target == atHero ? c.Param(1) : Variable(c.Param(1));
+    const int32_t heroId = target == atHero ? c.Param(1) : VariableValue(c.Param(1));
     body(GameHeroes->Get(heroId));
   }
   // Last: the check may end the frame this line runs in.

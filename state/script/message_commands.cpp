@@ -123,13 +123,7 @@ void CommandShowChoices(const TKivgCommand& c) {
 }
 
 void CommandChoiceBranch(const TKivgCommand& c) {
-  const int32_t indent = c.Line.Indent;
-  if (c.Frame.ResultAt(indent) != c.Param(0)) {
-    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
-    return;
-  }
-  // Taken: the sibling branches that follow no longer match.
-  c.Frame.SetResultAt(indent, kResultBranchTaken);
+  TakeOutcomeBranch(c, c.Param(0));
 }
 
 void CommandNumberInput(const TKivgCommand& c) {

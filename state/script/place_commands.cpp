@@ -48,17 +48,13 @@ constexpr int32_t kMaxFrequency = 8;
 constexpr int32_t kFirstFacing = 1;
 constexpr int32_t kLastFacing = 4;
 
-int32_t Variable(int32_t id) {
-  return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
-}
-
 void SetVariable(int32_t id, int32_t value) {
   if (GameSystem != nullptr) GameSystem->SetVariable(id, value);
 }
 
 // A constant, or the value of the variable it names when `fromVariables`.
 int32_t Operand(bool fromVariables, int32_t value) {
-  return fromVariables ? Variable(value) : value;
+  return fromVariables ? VariableValue(value) : value;
 }
 
 // True when the party rides (or boards) the vehicle of `kind` (TKivgVehicleKind).
@@ -100,8 +96,8 @@ void CommandTeleport(const TKivgCommand& c) {
 }
 
 void CommandTeleportByVariables(const TKivgCommand& c) {
-  Teleport(c.Scripter, Variable(c.Param(0)), Variable(c.Param(1)), Variable(c.Param(2)),
-           c.Param(3));
+  Teleport(c.Scripter, VariableValue(c.Param(0)), VariableValue(c.Param(1)),
+           VariableValue(c.Param(2)), c.Param(3));
 }
 
 void CommandMemorizePlace(const TKivgCommand& c) {

@@ -93,17 +93,6 @@ void SetSceneCode(TKivgSceneCode code) {
   if (GameSystem != nullptr) GameSystem->SceneCode = code;
 }
 
-// The result branches of battles, shops and inns: the branch whose outcome the byte holds
-// runs and marks it taken, so the siblings after it are skipped.
-void RunBranchOn(const TKivgCommand& c, uint8_t outcome) {
-  const int32_t indent = c.Line.Indent;
-  if (c.Frame.ResultAt(indent) != outcome) {
-    TKivgBaseScripter::SkipBranch(c.Frame, c.Line);
-    return;
-  }
-  c.Frame.SetResultAt(indent, kResultBranchTaken);
-}
-
 void CommandBattle(const TKivgCommand& c) {
   const int32_t formation = ParamOr(c, kFormationParam, 0);
   const int32_t layout = ParamOr(c, kLayoutParam, kDefaultLayout);
@@ -116,7 +105,7 @@ void CommandBattle(const TKivgCommand& c) {
       setup.TroopId = c.Param(1);
       break;
     case tsVariable:
-      setup.TroopId = GameSystem != nullptr ? GameSystem->GetVariable(c.Param(1)) : 0;
+      setup.TroopId = VariableValue(c.Param(1));
       break;
     default:
       setup.TroopId = 0;
@@ -159,13 +148,13 @@ void CommandBattle(const TKivgCommand& c) {
 }
 
 void CommandVictoryBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kVictory);
+  TakeOutcomeBranch(c, kVictory);
 }
 void CommandEscapeBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kEscaped);
+  TakeOutcomeBranch(c, kEscaped);
 }
 void CommandDefeatBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kDefeat);
+  TakeOutcomeBranch(c, kDefeat);
 }
 
 void CommandShop(const TKivgCommand& c) {
@@ -184,10 +173,10 @@ void CommandShop(const TKivgCommand& c) {
 }
 
 void CommandTradedBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kTraded);
+  TakeOutcomeBranch(c, kTraded);
 }
 void CommandNoTradeBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kNoTrade);
+  TakeOutcomeBranch(c, kNoTrade);
 }
 
 void CommandInn(const TKivgCommand& c) {
@@ -224,10 +213,10 @@ void CommandInn(const TKivgCommand& c) {
 }
 
 void CommandStayedBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kStayed);
+  TakeOutcomeBranch(c, kStayed);
 }
 void CommandLeftBranch(const TKivgCommand& c) {
-  RunBranchOn(c, kLeft);
+  TakeOutcomeBranch(c, kLeft);
 }
 
 void CommandNameEntry(const TKivgCommand& c) {
@@ -253,8 +242,14 @@ void CommandGameOver(const TKivgCommand&) {
 }
 
 void CommandReturnToTitle(const TKivgCommand&) {
-  TonalisStopMusic();
-  TonalisStopSound();
+  // The system state's audio ends in the flat audio interface too, and is what a test sees.
+  if (GameSystem != nullptr) {
+    GameSystem->Audio->StopMusic();
+    GameSystem->Audio->StopSounds();
+  } else {
+    TonalisStopMusic();
+    TonalisStopSound();
+  }
   // Leaves the frame handler; the game starts again at the title.
   if (MainDraw != nullptr) MainDraw->RequestReset();
 }

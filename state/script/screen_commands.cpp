@@ -64,12 +64,8 @@ constexpr int32_t kMoveBottomAfter = 16;
 // A map animation's wait: two frames for each of its frames.
 constexpr int32_t kFramesPerAnimationFrame = 2;
 
-int32_t Variable(int32_t id) {
-  return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
-}
-
 int32_t Operand(bool fromVariables, int32_t value) {
-  return fromVariables ? Variable(value) : value;
+  return fromVariables ? VariableValue(value) : value;
 }
 
 // The interpreter waits `frames`, at least one frame.

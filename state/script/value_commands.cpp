@@ -136,10 +136,6 @@ constexpr int32_t kNoPartyIndex = -1;
 // Facings as the digits of a number keypad, by facing 0 up .. 7 up-left.
 constexpr std::array<int32_t, 8> kKeypadFacing = {8, 6, 2, 4, 9, 3, 1, 7};
 
-int32_t Variable(int32_t id) {
-  return GameSystem ? GameSystem->GetVariable(id) : 0;
-}
-
 void RefreshPages() {
   if (GameMap) GameMap->Events.RefreshPages();
 }
@@ -156,7 +152,7 @@ struct TIdRange {
 };
 
 TIdRange TargetRange(const TKivgCommand& c, int32_t maxId) {
-  const int32_t first = c.Param(0) == tkIndirect ? Variable(c.Param(1)) : c.Param(1);
+  const int32_t first = c.Param(0) == tkIndirect ? VariableValue(c.Param(1)) : c.Param(1);
   const int32_t last = c.Param(0) == tkRange ? c.Param(2) : first;
   return {std::max(first, 1), std::min(last, maxId)};
 }
@@ -294,9 +290,9 @@ int32_t Operand(const TKivgCommand& c) {
     case okConstant:
       return p5;
     case okVariable:
-      return Variable(p5);
+      return VariableValue(p5);
     case okIndirect:
-      return Variable(Variable(p5));
+      return VariableValue(VariableValue(p5));
     case okRandom:
       return RandomBetween(p5, p6);
     case okItem:

@@ -10,11 +10,13 @@
 #include "database/battle_settings.h"
 #include "database/database.h"
 #include "database/item.h"
+#include "database/messages.h"
 #include "database/monster.h"
 #include "database/skill.h"
 #include "database/vocabulary.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
+#include "platform/exception.h"
 #include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
@@ -231,6 +233,16 @@ TEST_F(BattleCommandTest, CommandWindowListsTheLeadingCommandsThenTheRowRow) {
   EXPECT_EQ(texts[0].Text, "Attack");
   EXPECT_EQ(texts[1].Text, "Magic");
   EXPECT_EQ(texts[2].Text, "Row");
+}
+
+TEST_F(BattleCommandTest, ACommandTheDatabaseLacksRaisesItsMessage) {
+  SetCommands(Hero(1), {kAttack, 99});
+  try {
+    scene_.OpenCommandWindow(1, 0, 160);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), SBattleCommandMissing);
+  }
 }
 
 TEST_F(BattleCommandTest, EscapeCommandIsGreyWhereTheBattleForbidsIt) {
@@ -541,6 +553,23 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
       EXPECT_TRUE(scene_.CommandWindow->Active);
     }
   }
+}
+
+TEST_F(BattleCommandTest, TheSecondHerosCommandsStayBesideTheStatusWhileItsTargetIsChosen) {
+  SetCommands(Hero(2), {kAttack});
+  Hero(1).Gauge = 0;
+  scene_.ReadyQueue = {1, -1, -1, -1, -1};
+  scene_.ActiveHeroIndex = 1;
+  scene_.ActiveHero = &Hero(2);
+  scene_.StatusWindow->OpenForLayout();
+  scene_.BeginHeroCommand(1);
+  int32_t shown = 0;
+  Drive({TKey::Enter, TKey::Enter}, [&](size_t key) {
+    if (key == 1) shown = scene_.CommandWindow->HeroId;
+  });
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(Hero(2).Action->Target, atOneEnemy);
+  EXPECT_EQ(scene_.LastCommandHeroId, 2);
 }
 
 TEST_F(BattleCommandTest, HeroesThatActOnTheirOwnAreDecidedWithoutAKey) {

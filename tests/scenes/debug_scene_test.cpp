@@ -34,10 +34,9 @@ class DebugSceneTest : public test::WindowGameTest {
   }
 
   void Frame(int32_t input = -1) {
-    input_.Trigger = input < 0 ? 0 : InputBit(input);
-    Repeat(-1);
+    Press(input);
     scene_.Update();
-    input_.Trigger = 0;
+    Release();
   }
   void Move(int32_t input) {
     Repeat(input);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio/midi_synth.h"
 #include "platform/stream.h"
 #include "scenes/windows/message_window.h"
 #include "state/battle/hero.h"
@@ -13,6 +18,7 @@
 #include "state/scene_link.h"
 #include "state/screen.h"
 #include "state/script/command_table.h"
+#include "tests/media/midi_test_tools.h"
 #include "tests/scenes/field_fixture.h"
 #include "tools/gamekit/art.h"
 #include "tools/gamekit/script.h"
@@ -125,6 +131,34 @@ TEST(FieldScene, TheInnHealsInTheDarkAndEndsItsWaitWhenNoMusicPlays) {
   // The two fades by 3 a frame; no frame of the 600-frame wait without inn music.
   EXPECT_LT(world.Frames() - before, 80);
   EXPECT_EQ(MainDraw->Board().Brightness, 100);
+}
+
+TEST(FieldScene, TheInnWaitEndsAtTheInnMusicsEndOrAfter600FramesWhicheverComesFirst) {
+  if (FindSoundFont().empty()) GTEST_SKIP() << "no SoundFont installed";
+  // One note held for the song's length: 96 ticks a quarter at 120 beats a minute, so
+  // 192 ticks a second.
+  const auto frames = [](const std::string& noteTicks) {
+    TFieldWorld world([&](gamekit::TGameFolder& game) {
+      if (noteTicks.empty()) return;
+      DbSystem->InnMusic.FileName = "Inn";
+      std::filesystem::create_directories(game.Folder() + "Music");
+      TFileStream file(game.Folder() + "Music/Inn.mid", TFileMode::Create);
+      const std::vector<uint8_t> song =
+          test::Smf(96, {"00 90 3C 64 " + noteTicks + " 80 3C 00 00 FF 2F 00"});
+      file.WriteBuffer(song.data(), song.size());
+      file.Commit();
+    });
+    const int before = world.Frames();
+    world.Field().RestAtInn();
+    return world.Frames() - before;
+  };
+  const int fades = frames("");
+  // Songs of one and two seconds (192 and 384 ticks) end the wait after their length and
+  // the player's start-up of 140 ms; a twenty-second one (3840 ticks) is cut off at 600.
+  constexpr int kStartUpFrames = 9;
+  EXPECT_NEAR(frames("81 40") - fades, 60 + kStartUpFrames, 2);
+  EXPECT_NEAR(frames("83 00") - fades, 120 + kStartUpFrames, 2);
+  EXPECT_EQ(frames("9E 00") - fades, 600);
 }
 
 TEST(FieldScene, AStartedBattleLeavesForTheBattleScene) {

@@ -1,6 +1,6 @@
 // Menus on a small game: the window fixture with a started display (the menu's fades run
-// whole frames), heroes named per test in the party, the menu sounds as files whose plays
-// are noted by name, and newly pressed keys.
+// whole frames), heroes named per test in the party, and the menu sounds as files whose
+// plays are noted by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,17 +73,6 @@ class MenuGameTest : public WindowGameTest {
     std::vector<int32_t> ids;
     for (int32_t i = 0; i < party_.MemberCount; ++i) ids.push_back(party_.MemberIdAt(i));
     return ids;
-  }
-
-  // The next updates see `input` newly pressed (and nothing repeated).
-  void Press(int32_t input) {
-    input_.Trigger = InputBit(input);
-    input_.Repeat = 0;
-  }
-  // The next updates see no key.
-  void Release() {
-    input_.Trigger = 0;
-    input_.Repeat = 0;
   }
 
   TMenuAudio audio_;

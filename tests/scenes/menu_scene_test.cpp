@@ -12,9 +12,14 @@
 #include "database/map_tree.h"
 #include "database/skill.h"
 #include "database/vocabulary.h"
+#include "state/map/event.h"
+#include "state/map/map.h"
+#include "state/map/party.h"
 #include "state/teleport.h"
+#include "tests/scenes/field_fixture.h"
 #include "tests/scenes/menu_fixture.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/script.h"
 
 namespace tessel {
 namespace {
@@ -447,6 +452,46 @@ TEST_F(MenuMapSkillTest, ASwitchItemIsUsedUpAndEndsTheMenu) {
   EXPECT_EQ(system_.SceneCode, scnField);
   EXPECT_EQ(system_.GetSwitch(kSkillSwitch), 1);
   EXPECT_EQ(party_.ItemCount(1), 1);
+}
+
+// An escape on a whole game: the escape point lands on map 2 and turns switch 13 on, which
+// gives the event there its second page; each page's parallel script counts its runs in a
+// variable of its own.
+constexpr int32_t kRefugeSwitch = 13, kFirstPageRuns = 1, kSecondPageRuns = 2;
+
+TEST(MenuTravel, TheNewMapsPagesAreSelectedAndTheirEventsTakeOneStep) {
+  test::TFieldWorld world([](gamekit::TGameFolder& game) {
+    TKivMap& map = game.AddMap(2, "Refuge", 20, 15);
+    TKivEventItem& event = game.AddEvent(map, 3, 3, "Watcher");
+    TKivEventPageItem& first = *event.Pages.ItemAt(0);
+    TKivEventPageItem& second = gamekit::TGameFolder::AddPage(event);
+    second.Condition.Flags = ecSwitchA;
+    second.Condition.SwitchA = kRefugeSwitch;
+    const std::pair<TKivEventPageItem*, int32_t> pages[] = {{&first, kFirstPageRuns},
+                                                            {&second, kSecondPageRuns}};
+    for (const auto& [page, variable] : pages) {
+      page->Trigger = etParallel;
+      gamekit::TScript().Variable(variable, 1, 1).Into(*page);
+    }
+    TKivSkillItem& escape = *DbSkill->FindOrAdd(1);
+    escape.Type = stEscape;
+  });
+  TKivgTeleportItem& point = GameTeleports->EscapePoint();
+  point.TeleportMap = 2;
+  point.TeleportX = point.TeleportY = 5;
+  point.TeleportSetsSwitch = 1;
+  point.TeleportSwitch = kRefugeSwitch;
+  GamePartyInfo->MemberAt(0)->LearnSkill(1);
+
+  GameSystem->SceneCode = scnMenu;
+  MenuScene->UsedSkillId = 1;
+  MenuScene->UseMapSkill();
+
+  EXPECT_EQ(GameSystem->SceneCode, scnField);
+  ASSERT_EQ(GameParty->MapId, 2);
+  EXPECT_EQ(GameMap->Events.Get(1).ActivePageId(), 2);
+  EXPECT_EQ(GameSystem->GetVariable(kSecondPageRuns), 1);
+  EXPECT_EQ(GameSystem->GetVariable(kFirstPageRuns), 0);
 }
 
 TEST_F(MenuSceneTest, QuittingFadesTheMusicAndResetsTheGame) {

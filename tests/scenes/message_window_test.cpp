@@ -52,8 +52,6 @@ class MessageWindowTest : public test::WindowGameTest {
     for (const TTextCall& c : window_.Texts) all += c.Text;
     return all;
   }
-  void Press(int32_t input) { input_.Trigger = InputBit(input); }
-  void Release() { input_.Trigger = 0; }
 
   TPlayLink link_;
   TKivgSceneLinkGuard linkGuard_;

@@ -55,10 +55,9 @@ class NameSceneTest : public test::WindowGameTest {
 
   // One frame with `input` newly pressed (or none, -1); repeats cleared.
   void Frame(int32_t input = -1) {
-    input_.Trigger = input < 0 ? 0 : InputBit(input);
-    Repeat(-1);
+    Press(input);
     scene_.Update();
-    input_.Trigger = 0;
+    Release();
   }
   // One frame with the repeat pulse of `input`.
   void Move(int32_t input) {

@@ -1,6 +1,6 @@
 // Windows on a small game: the minimal game's database, system graphic, party and heroes
 // (tests/state's battle fixture), the headless display whose screen board the windows draw
-// on, and the input poller whose repeated keys move their cursors.
+// on, and the input poller whose pressed and repeated keys move their cursors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,6 +56,16 @@ class WindowGameTest : public BattleGameTest {
   void ClearScreen() { std::fill_n(Screen().GetBits(), 320 * 240, kUntouched); }
   // Holds the repeat pulse of one input (or none, -1) for the next updates.
   void Repeat(int32_t input) { input_.Repeat = input < 0 ? 0 : InputBit(input); }
+  // The next updates see `input` newly pressed (or none, -1) and nothing repeated.
+  void Press(int32_t input) {
+    input_.Trigger = input < 0 ? 0 : InputBit(input);
+    input_.Repeat = 0;
+  }
+  // The next updates see no key.
+  void Release() {
+    input_.Trigger = 0;
+    input_.Repeat = 0;
+  }
 
   THeadlessBackend backend_;
   TVellumDraw draw_;

@@ -5,6 +5,7 @@
 
 #include "database/database.h"
 #include "database/terrain.h"
+#include "media/display/draw.h"
 #include "state/party_info.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
@@ -22,6 +23,7 @@ enum : int32_t {
   kNameEntry = 10740,
   kOpenMenu = 11950,
   kGameOver = 12420,
+  kReturnToTitle = 12510,
 };
 
 // The formation the field's battle start draws from the terrain when the setup has 0.
@@ -337,6 +339,19 @@ TEST_F(SceneCommands, NameEntryMenuAndGameOverSetTheirScenes) {
   Start(over.List());
   EXPECT_EQ(scenes.Fades, std::vector<int32_t>{3});
   EXPECT_EQ(GameSystem->SceneCode, scnGameOver);
+}
+
+TEST_F(SceneCommands, ReturnToTitleStopsMusicAndSoundsAndLeavesTheFrameForAReset) {
+  TVellumDraw draw;
+  TScript title;
+  title.Add(kReturnToTitle);
+  Probe(title, 1);
+  ClearProbes();
+  w.Scripter.Start(0, title.List());
+  EXPECT_THROW(w.Scripter.ExecuteCommand(), EVellumDrawReset);
+  EXPECT_EQ(w.World.Audio.MusicStops, 1);
+  EXPECT_EQ(w.World.Audio.SoundStops, 1);
+  EXPECT_EQ(ProbeMarks(), std::vector<int32_t>{}) << "nothing after it runs in this frame";
 }
 
 }  // namespace

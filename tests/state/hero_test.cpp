@@ -368,6 +368,23 @@ TEST_F(Heroes, EquipmentFollowsTypesAndFlags) {
   EXPECT_TRUE(hero.CanEquip(esWeapon, 2));
 }
 
+TEST_F(Heroes, EquipsItemsOfATableWithGaps) {
+  // Two records, ids 1 and 7: the table's count is below the helmet's id.
+  AddItem(1, itWeapon);
+  AddItem(7, itArmorFirst + 2);
+  party_.GainItem(7, 1);
+  ASSERT_EQ(DbItem->Count(), 2);
+
+  TKivgPlayerItem& hero = Hero();
+  EXPECT_TRUE(hero.CanEquip(esHelmet, 7));
+  EXPECT_FALSE(hero.CanEquip(esHelmet, 6)) << "the gap holds no item";
+  EXPECT_FALSE(hero.CanEquip(esHelmet, 65536 + 7)) << "no slot holds an id past 16 bits";
+  EXPECT_EQ(hero.EquippableItem(esHelmet, 0), 7);
+  hero.Equip(esHelmet, 7);
+  EXPECT_EQ(hero.EquipmentAt(esHelmet), 7);
+  EXPECT_EQ(party_.ItemCount(7), 0);
+}
+
 TEST_F(Heroes, WornArmourHoldsItsConditions) {
   DbStatus->Get(2).Persistent = 1;
   TKivItemItem& ring = AddItem(1, itArmorLast);

@@ -1,9 +1,6 @@
 #include "tests/state/party_world.h"
 
 #include "database/map_event.h"
-#include "database/resource_lookup.h"
-#include "media/graphics/charset_graphic.h"
-#include "media/graphics/chipset_graphic.h"
 #include "tools/gamekit/art.h"
 
 namespace tessel::test {
@@ -20,15 +17,7 @@ TPartyWorld::TPartyWorld(const TBuild& build) {
     if (build) build(game);
     game.Write();
   }
-  oldGameFolder_ = GameFolder;
-  GameFolder = Folder.Folder();
-  database_ = std::make_unique<TKivDataBase>();
-  database_->LoadFromGameFolder();
-  tree_.LoadFromGameFolder();
-  MapTree = &tree_;
-  unit_ = std::make_unique<TKivMap>(0, std::make_unique<TKivChipSetGraphic>(),
-                                    std::make_unique<TKivCharSetGraphic>());
-  MapUnit = unit_.get();
+  game_ = std::make_unique<gamekit::TLoadedGame>(Folder.Folder());
   input_ = std::make_unique<TMultiInput>();
   link_ = std::make_unique<TKivgSceneLinkGuard>(Scenes);
   system_ = std::make_unique<TKivgSystem>(&Audio);
@@ -56,11 +45,7 @@ TPartyWorld::~TPartyWorld() {
   system_.reset();
   link_.reset();
   input_.reset();
-  MapUnit = nullptr;
-  unit_.reset();
-  MapTree = nullptr;
-  database_.reset();
-  GameFolder = oldGameFolder_;
+  game_.reset();
 }
 
 void TPartyWorld::Enter(int32_t mapId, int32_t x, int32_t y) {

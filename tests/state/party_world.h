@@ -20,6 +20,7 @@
 #include "state/system.h"
 #include "tests/support/support.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/loaded_game.h"
 
 namespace tessel::test {
 
@@ -27,7 +28,7 @@ namespace tessel::test {
 class TAudioLog : public TKivgAudio {
  public:
   void PlayMusic(const std::string& path) override { Music.push_back(path); }
-  void StopMusic() override {}
+  void StopMusic() override { ++MusicStops; }
   void FadeInMusic(int32_t) override {}
   void FadeOutMusic(int32_t) override {}
   void SetMusicVolume(int32_t) override {}
@@ -44,6 +45,7 @@ class TAudioLog : public TKivgAudio {
 
   std::vector<std::string> Music;
   std::vector<std::string> Sounds;
+  int32_t MusicStops = 0;
   int32_t SoundStops = 0;
   int32_t WaveCloses = 0;
   int32_t WaveOpens = 0;
@@ -111,10 +113,7 @@ class TPartyWorld {
 
  private:
   THeadlessBackend backend_;
-  std::string oldGameFolder_;
-  std::unique_ptr<TKivDataBase> database_;
-  TKivMapTree tree_;
-  std::unique_ptr<TKivMap> unit_;
+  std::unique_ptr<gamekit::TLoadedGame> game_;
   std::unique_ptr<TKivgSystem> system_;
   std::unique_ptr<TKivgPartyInfo> partyInfo_;
   std::unique_ptr<TKivgMap> map_;

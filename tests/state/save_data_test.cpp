@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "state/battle/hero.h"
 #include "state/map/map.h"
 #include "state/map/party.h"
+#include "state/map/ship.h"
 #include "state/panorama.h"
 #include "state/party_info.h"
 #include "state/picture.h"
@@ -35,6 +37,7 @@
 #include "state/screen.h"
 #include "state/script/battle_scripter.h"
 #include "state/script/common_event.h"
+#include "state/script/script_data.h"
 #include "state/script/scripter.h"
 #include "state/system.h"
 #include "state/teleport.h"
@@ -206,6 +209,28 @@ TEST_F(SaveDataTest, WritesTheHeaderStringAndEveryChunkInOrder) {
   // Each id is one byte, and chunk 112 reads 70 01 00.
   const std::string hex = ToHex(bytes);
   EXPECT_NE(hex.find("70 01 00 71"), std::string::npos);
+}
+
+// A dump names each value by its field: two fields of one name would print one key twice,
+// and a reader of the dump would see only one of them.
+template <class... TRecords>
+std::vector<std::string> FieldsNamedTwice() {
+  std::vector<std::string> twice;
+  const auto check = [&twice](const TFieldIndex& table) {
+    std::set<std::string> seen;
+    for (const TFieldIndex::TName& field : table.Names())
+      if (!seen.insert(field.Name).second) twice.push_back(field.Name);
+  };
+  (check(TRecords::Table()), ...);
+  return twice;
+}
+
+TEST(SavedRecordsTest, EveryRecordOfASaveNamesEachOfItsFieldsOnce) {
+  EXPECT_EQ((FieldsNamedTwice<TKivgSaveHeader, TKivgSystem, TKivgScreen, TKivgPictureItem,
+                              TKivgParty, TKivgShip, TKivgPlayerItem, TKivgPartyInfo,
+                              TKivgTeleportItem, TKivgMap, TKivgEventItem, TKivgPanorama,
+                              TKivgBaseScripter, TKivgScriptData, TKivgCommonEventItem>()),
+            std::vector<std::string>{});
 }
 
 TEST(LocalTimeTest, DayCountsFrom1899December30) {

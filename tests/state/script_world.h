@@ -43,7 +43,6 @@ inline gamekit::TScript& Probe(gamekit::TScript& s, int32_t mark, int32_t wait =
 // given, a message pool, the inn, the battle result.
 class TScriptScenes : public TFakeScenes {
  public:
-  bool MessageWindowCreated() const override { return MessageOpen; }
   int32_t MessageCloseStep() const override { return CloseStep; }
   bool MessageReopen() const override { return Reopen; }
   void MessageStartClose() override { ++Closes; }

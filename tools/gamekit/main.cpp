@@ -1,5 +1,6 @@
 // gamekit: builds game folders in code.
 //   gamekit demo OUT_DIR          writes the demo game into OUT_DIR
+//   gamekit tour OUT_DIR          writes the tour game (every event command family) into OUT_DIR
 //   gamekit battle OUT_DIR [weak] writes the battle game (a strong party, or a weak one)
 
 #include <cstdio>
@@ -8,24 +9,22 @@
 
 #include "tools/gamekit/battle_game.h"
 #include "tools/gamekit/demo_game.h"
-
-namespace {
-
-int Usage() {
-  std::fprintf(stderr, "usage: gamekit demo OUT_DIR | gamekit battle OUT_DIR [weak]\n");
-  return 2;
-}
-
-}  // namespace
+#include "tools/gamekit/tour_game.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string kind = argv[1];
+  const std::string game = argc >= 3 ? argv[1] : "";
   const bool weak = argc == 4 && std::string(argv[3]) == "weak";
-  if (!((kind == "demo" && argc == 3) || (kind == "battle" && (argc == 3 || weak)))) return Usage();
+  const bool known = ((game == "demo" || game == "tour") && argc == 3) ||
+                     (game == "battle" && (argc == 3 || weak));
+  if (!known) {
+    std::fprintf(stderr, "usage: gamekit demo|tour OUT_DIR | gamekit battle OUT_DIR [weak]\n");
+    return 2;
+  }
   try {
-    if (kind == "demo")
+    if (game == "demo")
       tessel::gamekit::WriteDemoGame(argv[2]);
+    else if (game == "tour")
+      tessel::gamekit::WriteTourGame(argv[2]);
     else
       tessel::gamekit::WriteBattleGame(argv[2], weak ? tessel::gamekit::battle::TParty::Weak
                                                      : tessel::gamekit::battle::TParty::Strong);

@@ -43,6 +43,7 @@ enum TCommand : int32_t {
   cmSp = 10470,
   cmCondition = 10480,
   cmFullRecovery = 10490,
+  cmDamage = 10500,
   cmHeroName = 10610,
   cmHeroTitle = 10620,
   cmWalkingGraphic = 10630,
@@ -191,6 +192,23 @@ class TScript {
   TScript& RandomVariable(int32_t id, int32_t low, int32_t high) {
     return Add(cmVariables, {0, id, 0, 0, 3, low, high});
   }
+  // Switches `first` to `last` ON or OFF.
+  TScript& Switches(int32_t first, int32_t last, bool on) {
+    return Add(cmSwitches, {1, first, last, on ? 0 : 1});
+  }
+  // Variables `first` to `last` op (as for Variable) an operand of kind `operand` (0
+  // constant, 1 variable, 2 indirect, 3 random, 4 item, 5 hero, 6 character, 7 other, 8
+  // enemy) with its two values.
+  TScript& Variables(int32_t first, int32_t last, int32_t op, int32_t operand, int32_t a,
+                     int32_t b = 0) {
+    return Add(cmVariables, {1, first, last, op, operand, a, b});
+  }
+  // The timer `timer` (1 or 2) set to `seconds`, shown or not, and started when `start`.
+  TScript& Timer(int32_t timer, int32_t seconds, bool start, bool shown = true) {
+    Add(cmTimer, {0, 0, seconds, 0, 0, timer - 1});
+    if (start) Add(cmTimer, {1, 0, 0, shown ? 1 : 0, 0, timer - 1});
+    return *this;
+  }
   TScript& Gold(int32_t amount) {
     return Add(cmGold, {amount < 0 ? 1 : 0, 0, amount < 0 ? -amount : amount});
   }
@@ -202,6 +220,63 @@ class TScript {
   TScript& Teleport(int32_t mapId, int32_t x, int32_t y, int32_t facing = 0) {
     return Add(cmTeleport, {mapId, x, y, facing});
   }
+  // Variables `mapVar`, `xVar`, `yVar` receive the party's place.
+  TScript& MemorizePlace(int32_t mapVar, int32_t xVar, int32_t yVar) {
+    return Add(cmMemorizePlace, {mapVar, xVar, yVar});
+  }
+  TScript& TeleportByVariables(int32_t mapVar, int32_t xVar, int32_t yVar, int32_t facing = 0) {
+    return Add(cmTeleportByVariables, {mapVar, xVar, yVar, facing});
+  }
+  // A forced move route of `character`: the route's command bytes, then (when `wait`) the
+  // wait for every forced route.
+  TScript& MoveRoute(int32_t character, const std::vector<int32_t>& route, bool wait = true,
+                     int32_t frequency = 8) {
+    std::vector<int32_t> params{character, frequency, 0, 1};  // once, skipping blocked steps
+    params.insert(params.end(), route.begin(), route.end());
+    Add(cmMoveRoute, params);
+    return wait ? Add(cmWaitForRoutes) : *this;
+  }
+  // Tints the screen to red, green, blue and saturation (100 each: none) over `tenths`.
+  TScript& TintScreen(int32_t red, int32_t green, int32_t blue, int32_t saturation,
+                      int32_t tenths = 0, bool wait = false) {
+    return Add(cmTintScreen, {red, green, blue, saturation, tenths, wait ? 1 : 0});
+  }
+  // A flash of colour and strength 0..31: `mode` 0 once over `tenths`, 1 repeating, 2 stop.
+  TScript& FlashScreen(int32_t red, int32_t green, int32_t blue, int32_t strength, int32_t tenths,
+                       int32_t mode = 0, bool wait = false) {
+    return Add(cmFlashScreen, {red, green, blue, strength, tenths, wait ? 1 : 0, mode});
+  }
+  // A shake: `mode` 0 for `tenths`, 1 until stopped, 2 stop.
+  TScript& ShakeScreen(int32_t power, int32_t speed, int32_t tenths, int32_t mode = 0,
+                       bool wait = false) {
+    return Add(cmShakeScreen, {power, speed, tenths, wait ? 1 : 0, mode});
+  }
+  // Weather `type` (0 none, 1 rain, 2 snow, 3 fog, 4 sandstorm) of `strength` 0 to 2.
+  TScript& Weather(int32_t type, int32_t strength) { return Add(cmWeather, {type, strength}); }
+  // Picture `id` from picture file `name`, centred on (x, y) of the screen, at
+  // `magnification` percent and `transparency` percent, colour 0 transparent, no tint.
+  TScript& ShowPicture(int32_t id, const std::string& name, int32_t x, int32_t y,
+                       int32_t magnification = 100, int32_t transparency = 0) {
+    return Add(cmShowPicture,
+               {id, 0, x, y, 0, magnification, transparency, 1, 100, 100, 100, 100, 0, 0}, name);
+  }
+  // Moves picture `id` to (x, y), `magnification` and `transparency` over `tenths`.
+  TScript& MovePicture(int32_t id, int32_t x, int32_t y, int32_t magnification,
+                       int32_t transparency, int32_t tenths, bool wait = false) {
+    return Add(cmMovePicture, {id, 0, x, y, 0, magnification, transparency, 0, 100, 100, 100, 100,
+                               0, 0, tenths, wait ? 1 : 0});
+  }
+  TScript& ErasePicture(int32_t id) { return Add(cmErasePicture, {id}); }
+  // Key input into `variable`: waits for a newly pressed key when `wait`, else reads the
+  // keys held now; the groups accepted: the directions, decision, cancel and the digits.
+  TScript& KeyInput(int32_t variable, bool wait, bool directions, bool decision, bool cancel,
+                    bool digits) {
+    return Add(cmKeyInput, {variable, wait ? 1 : 0, directions ? 1 : 0, decision ? 1 : 0,
+                            cancel ? 1 : 0, digits ? 1 : 0, 0, 0, 0});
+  }
+  // Waits for a press of a key the last key input accepted.
+  TScript& WaitForKey() { return Add(cmWait, {0, 1}); }
+  TScript& SaveScreen() { return Add(cmSaveScreen); }
   TScript& PlaySound(const std::string& name, int32_t volume = 100) {
     return Add(cmPlaySound, {volume, 100, 50}, name);
   }
