@@ -307,6 +307,23 @@ TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
   }
 }
 
+TEST_F(BattleActionTest, EnemySkillOnAnAllyItWouldNotAffectIsPassedOver) {
+  AddCondition(2, 50);
+  TKivSkillItem& cure = AddPowerSkill(6, 0, 2);
+  cure.AffectHp = 0;
+  cure.SpCost = 3;
+  cure.SetConditionCount(2);
+  cure.ConditionFlags[1] = 1;
+  Skill(Enemy(0), 6, atOneEnemy, 1);
+  EXPECT_TRUE(scene_->ExecuteAction(Enemy(0)));
+  EXPECT_EQ(Enemy(0).Sp, 10) << "nothing paid";
+
+  Enemy(1).AddCondition(2);
+  EXPECT_TRUE(scene_->ExecuteAction(Enemy(0)));
+  EXPECT_EQ(Enemy(0).Sp, 7);
+  EXPECT_FALSE(Enemy(1).HasCondition(2));
+}
+
 TEST_F(BattleActionTest, ActionWaitsWhileAnAnimationPlaysOrAnotherBattlerActs) {
   TKivgPlayerItem& hero = Member(0);
   Basic(hero, baDefend);
