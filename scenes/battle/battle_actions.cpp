@@ -131,6 +131,25 @@ TKivgUnitItem* SingleTarget(const TKivgUnitActItem& action) {
   return nullptr;
 }
 
+// Visits the battlers an action aims at: its single target, or every member of a side.
+template <class F>
+void ForEachTarget(const TKivgUnitActItem& action, F visit) {
+  switch (action.Target) {
+    case atOneHero:
+    case atOneEnemy:
+      if (TKivgUnitItem* target = SingleTarget(action)) visit(*target);
+      break;
+    case atAllHeroes:
+      for (TKivgPlayerItem* hero : Members()) visit(*hero);
+      break;
+    case atAllEnemies:
+      for (int32_t i = 0; i < EnemyCount(); ++i) visit(*EnemyAt(i));
+      break;
+    default:
+      break;
+  }
+}
+
 bool AnyBattleAnimation() {
   return (GameHeroes && GameHeroes->AnimationRunning) ||
          (GameEnemies && GameEnemies->AnimationRunning);
@@ -394,21 +413,7 @@ void TKivBattleScene::ExecuteAttack(TKivgUnitItem& b) {
     return;
   }
   ShowEnemyAttackAnimation(b);
-  const TKivgUnitActItem& action = *b.Action;
-  switch (action.Target) {
-    case atOneHero:
-    case atOneEnemy:
-      if (TKivgUnitItem* target = SingleTarget(action)) AttackTarget(b, *target);
-      break;
-    case atAllHeroes:
-      for (TKivgPlayerItem* hero : Members()) AttackTarget(b, *hero);
-      break;
-    case atAllEnemies:
-      for (int32_t i = 0; i < EnemyCount(); ++i) AttackTarget(b, *EnemyAt(i));
-      break;
-    default:
-      break;
-  }
+  ForEachTarget(*b.Action, [&](TKivgUnitItem& target) { AttackTarget(b, target); });
 }
 
 void TKivBattleScene::AttackTarget(TKivgUnitItem& attacker, TKivgUnitItem& target) {
@@ -574,21 +579,7 @@ void TKivBattleScene::StartSkillAnimationOn(const TKivgUnitItem& caster, int32_t
 }
 
 void TKivBattleScene::ApplySkillToTargets(TKivgUnitItem& caster) {
-  const TKivgUnitActItem& action = *caster.Action;
-  switch (action.Target) {
-    case atOneHero:
-    case atOneEnemy:
-      if (TKivgUnitItem* target = SingleTarget(action)) ApplySkillToUnit(caster, *target);
-      break;
-    case atAllHeroes:
-      for (TKivgPlayerItem* hero : Members()) ApplySkillToUnit(caster, *hero);
-      break;
-    case atAllEnemies:
-      for (int32_t i = 0; i < EnemyCount(); ++i) ApplySkillToUnit(caster, *EnemyAt(i));
-      break;
-    default:
-      break;
-  }
+  ForEachTarget(*caster.Action, [&](TKivgUnitItem& target) { ApplySkillToUnit(caster, target); });
 }
 
 void TKivBattleScene::FinishSwitchSkill(TKivgUnitItem& caster, int32_t switchId) {

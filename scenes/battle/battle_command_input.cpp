@@ -11,6 +11,7 @@
 #include "scenes/battle/battle_windows.h"
 #include "scenes/battle/command_input.h"
 #include "scenes/battle/command_window2.h"
+#include "scenes/menu/menu_common.h"
 #include "scenes/windows/item_window.h"
 #include "scenes/windows/skill_window.h"
 #include "state/battle/hero.h"
@@ -54,10 +55,6 @@ constexpr int32_t kCommandHomeX = 320;
 // Formations from which a hero's escape command works: up to surround (not a pincer).
 constexpr int32_t kLastEscapeFormation = fmSurround;
 
-bool NewlyPressed(int32_t input) {
-  return (MainInput->Trigger & InputBit(input)) != 0;
-}
-
 // One modal choice: battle frames until decision (true) or cancel (false) is newly
 // pressed. The battle goes on meanwhile; its end unwinds the loop.
 bool WaitForChoice(TKivBattleScene& scene) {
@@ -77,19 +74,6 @@ TKivgPlayerItem& Commanded(TKivBattleScene& scene) {
 }
 
 }  // namespace
-
-bool SmallBattleWindows() {
-  return DbBattle->SmallWindows == 1;
-}
-
-TKivgPlayerItem* HeroAtSlot(int32_t slot) {
-  return GamePartyInfo ? GamePartyInfo->MemberAt(slot) : nullptr;
-}
-
-int32_t HeroIdAtSlot(int32_t slot) {
-  const TKivgPlayerItem* hero = HeroAtSlot(slot);
-  return hero ? hero->Id : 0;
-}
 
 void TKivBattleScene::BeginPartyCommand() {
   EventCheckPending = 1;
@@ -207,6 +191,10 @@ void TKivBattleScene::PreviewCommandWindow() {
 }
 
 void TKivBattleScene::BeginHeroCommand(int32_t slot) {
+  const int32_t heroId = HeroIdAtSlot(slot);
+  // A slot the party no longer has (the queue written by a battle event): no window would
+  // ever take the command, so the battle stays in the gauges.
+  if (heroId <= 0) return;
   if (!CommandWindow->Active) {
     const int32_t layout = BattleLayout();
     PartyCommandWindow->SetActive(false);
@@ -217,12 +205,9 @@ void TKivBattleScene::BeginHeroCommand(int32_t slot) {
       StatusWindow->SetIndex(slot);
       x = kCommandListX;
     }
-    const int32_t heroId = HeroIdAtSlot(slot);
-    if (heroId > 0) {
-      OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
-                        layout == kLayoutFaces ? kCommandFacesY : kCommandY);
-      CommandWindow->SetActive(true);
-    }
+    OpenCommandWindow(heroId, layout == kLayoutFaces ? kCommandFacesX : x,
+                      layout == kLayoutFaces ? kCommandFacesY : kCommandY);
+    CommandWindow->SetActive(true);
   }
   SetState(bsHeroCommand);
 }
@@ -237,6 +222,9 @@ bool TKivBattleScene::ChooseEnemyTarget() {
   if (layout == kLayoutWide) {
     StatusWindow->OpenForLayout();
     StatusWindow->X = 0;
+    // The reopened window starts at the first row; the commands beside it stay the
+    // commanded hero's.
+    StatusWindow->SetIndex(ActiveHeroIndex);
     PreviewCommandWindow();
   }
   EnemyTargeting = 1;

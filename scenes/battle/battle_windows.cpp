@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "platform/text/format.h"
 #include "scenes/battle/battle_scene.h"
+#include "scenes/battle/command_input.h"
 #include "state/battle/enemy.h"
 #include "state/battle/hero.h"
 #include "state/party_info.h"
@@ -22,8 +23,6 @@ namespace {
 
 // The line of the battle's assertion on a message line outside 0..3.
 constexpr int32_t kBadLineAssertLine = 1388;
-
-constexpr int32_t kSmallWindowsOn = 1;
 
 // The status box of the narrow and of the wider layouts; normal and small window layout.
 constexpr int32_t kNarrowStatusX = 104;
@@ -78,10 +77,6 @@ constexpr TRect kMessageBoxRect{0, 0, 320, 32};
 constexpr int32_t kLineLeft = 8;
 constexpr int32_t kLineTop = 8;
 constexpr int32_t kLineStep = 16;
-
-bool SmallWindows() {
-  return DbBattle->SmallWindows == kSmallWindowsOn;
-}
 
 bool TranslucentWindows() {
   return DbBattle->TranslucentWindows != 0;
@@ -166,7 +161,7 @@ void TKivBattleStatusWindow::OpenForLayout() {
   const bool narrow = BattleLayout() == kLayoutNarrow;
   const int32_t x = narrow ? kNarrowStatusX : kWideStatusX;
   const int32_t width = narrow ? kNarrowStatusWidth : kWideStatusWidth;
-  if (SmallWindows()) {
+  if (SmallBattleWindows()) {
     Open(x, kSmallStatusY, width, kSmallStatusHeight, false);
     LineTop = kSmallLineTop;
     LineHeight = kSmallLineHeight;
@@ -280,7 +275,7 @@ void TKivBattleStatusWindow::Draw() {
   TVellumBoard& board = MainDraw->Board();
   TKivSystemGraphic& skin = GameSystem->Graphic;
   const TRect dest = SquashedRect();
-  const bool small = SmallWindows();
+  const bool small = SmallBattleWindows();
   const int32_t top = small ? kSmallLineTop : kItemTop;
   const int32_t step = small ? kSmallLineHeight : kRowHeight;
   const bool translucent = TranslucentWindows();
@@ -371,7 +366,7 @@ void TKivBattleStatusWindow::AdvanceEnemyGauges() {
 void TKivBattleMonsterWindow::OpenForLayout() {
   ConditionWindow.Open(kConditionBoxRect, false);
   if (BattleLayout() == kLayoutNarrow) {
-    const int32_t shift = SmallWindows() ? kSmallListShift : 0;
+    const int32_t shift = SmallBattleWindows() ? kSmallListShift : 0;
     Open(0, kNarrowListY + shift, kNarrowListWidth, kNarrowListHeight - shift, false);
   } else {
     Open(kHiddenListRect, false);

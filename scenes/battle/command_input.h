@@ -6,17 +6,12 @@ namespace tessel {
 
 class TKivgPlayerItem;
 
-// What the hero command window and the scene's command input share: the small window
-// layout, the system sounds of a choice and the heroes by party slot. (The battle layout
-// and its names come with the battle windows.)
+// What the battle's windows and command input share besides the battle layout (which the
+// battle windows keep): the small window setting and the heroes by party slot. The choice
+// sounds are the menus'.
 
 // The small battle window layout is on.
 bool SmallBattleWindows();
-
-// The menus' choice sounds (scenes/menu/menu_common.cpp defines them).
-void PlayDecisionSound();
-void PlayCancelSound();
-void PlayBuzzerSound();
 
 // The hero of party slot `slot`; nullptr outside the party.
 TKivgPlayerItem* HeroAtSlot(int32_t slot);

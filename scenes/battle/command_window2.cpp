@@ -9,6 +9,7 @@
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
 #include "scenes/battle/command_input.h"
+#include "scenes/menu/menu_common.h"
 #include "state/battle/hero.h"
 #include "state/battle/hero_battle_view.h"
 #include "state/party_info.h"
@@ -39,14 +40,6 @@ bool HoldsCommand(int32_t command) {
 // A member stands in front when its row equals its facing.
 bool StandsInFront(const TKivgPlayerItem& hero) {
   return hero.Row == hero.Facing;
-}
-
-bool DecisionPressed() {
-  return MainInput && (MainInput->Trigger & InputBit(kInputDecision)) != 0;
-}
-
-bool CancelPressed() {
-  return MainInput && (MainInput->Trigger & InputBit(kInputCancel)) != 0;
 }
 
 // The active hero may not step back: it stands in front with fewer than two in front.
@@ -137,7 +130,7 @@ void TKivCommandWindow2::Update() {
     if (layout != kLayoutWide) Close();
     action.Kind = akDecideLater;
     decided = true;
-  } else if (DecisionPressed()) {
+  } else if (NewlyPressed(kInputDecision)) {
     command = hero->BattleCommand(Index);
     // Sound, and the window leaves the screen except beside the status.
     auto choose = [&] {
@@ -219,7 +212,7 @@ void TKivCommandWindow2::Update() {
       scene->MonsterWindow->OpenForLayout();
       scene->MonsterWindow->SetCursorVisible(false);
     }
-  } else if (CancelPressed() && layout != kLayoutNarrow) {
+  } else if (NewlyPressed(kInputCancel) && layout != kLayoutNarrow) {
     PlayCancelSound();
     if (layout == kLayoutFaces) {
       Close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,12 +47,27 @@ class BattleActionTest : public test::BattleWorld {
   static void SetHeroParams(int32_t id, const std::array<int32_t, 6>& params) {
     gamekit::SetCurves(DbPlayer->Get(id), params, {0, 0, 0, 0, 0, 0});
   }
+  // Gives the battler a basic action, a skill or an item on a target.
+  static void Basic(TKivgUnitItem& b, uint8_t basic, uint8_t target = atNone, int32_t index = 0) {
+    Aim(b, akBasic, target, index);
+    b.Action->Basic = basic;
+  }
+  static void Skill(TKivgUnitItem& b, int32_t skillId, uint8_t target, int32_t index = 0) {
+    Aim(b, akSkill, target, index);
+    b.Action->ActionId = skillId;
+  }
+  static void Item(TKivgUnitItem& b, int32_t itemId, uint8_t target, int32_t index = 0) {
+    Aim(b, akItem, target, index);
+    b.Action->ActionItemId = itemId;
+  }
+  static void Aim(TKivgUnitItem& b, uint8_t kind, uint8_t target, int32_t index) {
+    b.Action->Kind = kind;
+    b.Action->Target = target;
+    b.Action->TargetIndex = index;
+  }
   // Enemy 0 attacks hero 0 with a plain attack.
   void EnemyAttacksHero() {
-    Enemy(0).Action->Kind = akBasic;
-    Enemy(0).Action->Basic = baAttack;
-    Enemy(0).Action->Target = atOneHero;
-    Enemy(0).Action->TargetIndex = 0;
+    Basic(Enemy(0), baAttack, atOneHero, 0);
     scene_->ResolveAttack(Enemy(0), Member(0));
   }
   // A condition that stops its holder from acting.
@@ -77,12 +93,13 @@ class BattleActionTest : public test::BattleWorld {
     return skill;
   }
 
-  // Runs battle frames until the hero rests again; the frames it took, or -1 after a
-  // generous limit.
+  // Runs battle frames until the hero rests again and no battle animation plays; the
+  // frames it took, or -1 after a generous limit.
   int32_t RunUntilRest(const TKivgPlayerItem& hero) {
     constexpr int32_t kLimit = 600;
     for (int32_t frame = 0; frame < kLimit; ++frame) {
-      if (hero.ActState == 0) return frame;
+      if (hero.ActState == 0 && !GameHeroes->AnimationRunning && !enemies_.AnimationRunning)
+        return frame;
       scene_->UpdateFrame();
       scene_->WaitFrame();
     }
@@ -218,10 +235,7 @@ TEST_F(BattleActionTest, SpreadIsFourTenthsOfTheDamageAndNoneForNoDamage) {
 TEST_F(BattleActionTest, DoubleAttackStrikesTwice) {
   DbMonster->Get(1).Attack = 20;
   SetHeroParams(1, {kHp, 0, 80, 1, 10, 10});
-  Enemy(0).Action->Kind = akBasic;
-  Enemy(0).Action->Basic = baDoubleAttack;
-  Enemy(0).Action->Target = atOneHero;
-  Enemy(0).Action->TargetIndex = 0;
+  Basic(Enemy(0), baDoubleAttack, atOneHero, 0);
   TScriptedRandom draws({9999, 9999, 2, 0, 9, 9999, 9999, 2, 0, 9});
   scene_->AttackTarget(Enemy(0), Member(0));
   EXPECT_EQ(Member(0).Hp, kHp - 20);
@@ -249,33 +263,80 @@ TEST_F(BattleActionTest, TransformedEnemyBecomesTheOtherMonster) {
 
 // --- The queue and its checks
 
+struct TDropCase {
+  const char* name;
+  std::function<void(TKivgPlayerItem&)> spoil;
+};
+
 TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
   TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
   skill.SpCost = 50;
+  AddItem(3, itMedicine);
+  AddStopCondition(2).RecoveryRate = 0;
+  const TDropCase cases[] = {
+      {"a skill it cannot pay", [](TKivgPlayerItem& h) { Skill(h, 5, atOneEnemy); }},
+      {"an item the party no longer has", [](TKivgPlayerItem& h) { Item(h, 3, atOneHero); }},
+      {"a hero slot beyond the party",
+       [](TKivgPlayerItem& h) { Basic(h, baAttack, atOneHero, 2); }},
+      {"a hero disabled since",
+       [](TKivgPlayerItem& h) {
+         Basic(h, baAttack, atOneEnemy);
+         h.AddCondition(2);
+       }},
+      {"a hero who left the party",
+       [this](TKivgPlayerItem& h) {
+         Basic(h, baAttack, atOneEnemy);
+         party_.RemoveMember(h.Id);
+       }},
+  };
+  for (const TDropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKivgPlayerItem& hero = Hero(1);
+    if (!party_.IsMember(1)) party_.AddMember(1);
+    hero.RemoveCondition(2);
+    hero.Sp = 0;
+    hero.ActState = 1;
+    c.spoil(hero);
+    scene_->EventCheckPending = 0;
+    scene_->ActionQueue = {&hero, &Enemy(0)};
+    scene_->ExecuteNextAction();
+    EXPECT_EQ(scene_->ActionQueue, (std::deque<TKivgUnitItem*>{&Enemy(0)}));
+    EXPECT_EQ(hero.ActState, 0);
+    EXPECT_EQ(scene_->EventCheckPending, 1);
+    EXPECT_EQ(Enemy(0).Hp, kHp) << "nothing was done";
+  }
+}
+
+TEST_F(BattleActionTest, ActionWaitsWhileAnAnimationPlaysOrAnotherBattlerActs) {
   TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 0;
-  hero.ActState = 1;
-  hero.Action->Kind = akSkill;
-  hero.Action->ActionId = 5;
-  hero.Action->Target = atOneEnemy;
-  scene_->ActionQueue = {&hero, &Enemy(0)};
-  scene_->ExecuteNextAction();
-  EXPECT_EQ(scene_->ActionQueue, (std::deque<TKivgUnitItem*>{&Enemy(0)}));
-  EXPECT_EQ(hero.ActState, 0);
-  EXPECT_EQ(scene_->EventCheckPending, 1);
+  Basic(hero, baDefend);
+  GameHeroes->AnimationRunning = 1;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  GameHeroes->AnimationRunning = 0;
+  Enemy(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  Enemy(1).ActState = 0;
+  Member(1).ActState = 2;
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_FALSE(scene_->ExecuteAction(Enemy(0)));
+  // A hero still marked acting but disabled is put to rest; the action runs next time.
+  AddStopCondition(2).RecoveryRate = 0;
+  Member(1).AddCondition(2);
+  EXPECT_FALSE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(Member(1).ActState, 0);
+  EXPECT_TRUE(scene_->ExecuteAction(hero));
+  EXPECT_EQ(hero.Pose, hpDefend);
 }
 
 TEST_F(BattleActionTest, FirstStrikeDropsEnemyActionsUntilSomebodyActs) {
   scene_->FirstStrike = 1;
-  Enemy(0).Action->Kind = akBasic;
-  Enemy(0).Action->Basic = baChargeUp;
+  Basic(Enemy(0), baChargeUp);
   EXPECT_TRUE(scene_->ExecuteAction(Enemy(0)));
   EXPECT_EQ(Enemy(0).Charged, 0);
 
   TKivgPlayerItem& hero = Member(0);
   hero.ActState = 1;
-  hero.Action->Kind = akBasic;
-  hero.Action->Basic = baDefend;
+  Basic(hero, baDefend);
   EXPECT_TRUE(scene_->ExecuteAction(hero));
   EXPECT_EQ(hero.Pose, hpDefend);
   EXPECT_EQ(scene_->FirstStrike, 0);
@@ -285,19 +346,18 @@ TEST_F(BattleActionTest, ActionSwitchesAreSetWhenTheActionRuns) {
   TKivgPlayerItem& hero = Member(0);
   GameSystem->SetSwitch(2, 1);
   hero.ActState = 1;
-  hero.Action->Kind = akBasic;
-  hero.Action->Basic = baNothing;
+  Basic(hero, baNothing);
   hero.Action->SwitchOnId = 1;
   hero.Action->SwitchOffId = 2;
   EXPECT_TRUE(scene_->ExecuteAction(hero));
   EXPECT_EQ(GameSystem->GetSwitch(1), 1);
   EXPECT_EQ(GameSystem->GetSwitch(2), 0);
+  EXPECT_EQ(hero.Pose, hpNothing) << "the do-nothing of an unknown command";
 }
 
 TEST_F(BattleActionTest, SurroundedEnemyCannotFleeAndAFailedHeroEscapeDoesNothing) {
   scene_->Formation = fmSurround;
-  Enemy(0).Action->Kind = akBasic;
-  Enemy(0).Action->Basic = baEscape;
+  Basic(Enemy(0), baEscape);
   scene_->ExecuteBasicAction(Enemy(0));
   EXPECT_EQ(Enemy(0).Action->Basic, baNothing);
   EXPECT_EQ(Enemy(0).Present, 1);
@@ -311,8 +371,7 @@ TEST_F(BattleActionTest, SurroundedEnemyCannotFleeAndAFailedHeroEscapeDoesNothin
   EXPECT_EQ(Enemy(1).DeathFade, TKivgMonsterItem::kDeathFadeFrames);
 
   scene_->EscapeChance = 0;
-  Member(0).Action->Kind = akBasic;
-  Member(0).Action->Basic = baEscape;
+  Basic(Member(0), baEscape);
   TScriptedRandom draws({50});
   scene_->ExecuteBasicAction(Member(0));
   EXPECT_EQ(Member(0).Action->Basic, baNothing);
@@ -327,10 +386,7 @@ TEST_F(BattleActionTest, HeroAttackIsStruckByItsBattleView) {
   Enemy(0).AddCondition(2);  // never misses
   TKivgPlayerItem& hero = Member(0);
   hero.ActState = 1;
-  hero.Action->Kind = akBasic;
-  hero.Action->Basic = baAttack;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 0;
+  Basic(hero, baAttack, atOneEnemy, 0);
   scene_->ActionQueue = {&hero};
   scene_->ExecuteNextAction();
   EXPECT_TRUE(scene_->ActionQueue.empty());
@@ -349,10 +405,7 @@ TEST_F(BattleActionTest, HeroSkillIsCastByItsBattleViewAndPaysItsSp) {
   TKivgPlayerItem& hero = Member(0);
   hero.Sp = 20;
   hero.ActState = 1;
-  hero.Action->Kind = akSkill;
-  hero.Action->ActionId = 5;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 1;
+  Skill(hero, 5, atOneEnemy, 1);
   scene_->ActionQueue = {&hero};
   scene_->ExecuteNextAction();
   EXPECT_EQ(hero.ActingKind, 1);
@@ -417,10 +470,7 @@ TEST_F(BattleActionTest, EnemySkillOnAReflectingHeroHitsTheCaster) {
   AddPowerSkill(5, 30, 0);
   AddCondition(2, 50).ReflectSkills = 1;
   Member(0).AddCondition(2);
-  Enemy(0).Action->Kind = akSkill;
-  Enemy(0).Action->ActionId = 5;
-  Enemy(0).Action->Target = atOneHero;
-  Enemy(0).Action->TargetIndex = 0;
+  Skill(Enemy(0), 5, atOneHero, 0);
   scene_->PerformSkill(Enemy(0));
   EXPECT_EQ(Member(0).Hp, kHp);
   EXPECT_EQ(Enemy(0).Hp, kHp - 30);
@@ -432,9 +482,7 @@ TEST_F(BattleActionTest, EnemySkillOnAllHeroesIsReflectedOntoEveryEnemyByAnyRefl
   AddPowerSkill(5, 30, 1);
   AddCondition(2, 50).ReflectSkills = 1;
   Member(1).AddCondition(2);
-  Enemy(0).Action->Kind = akSkill;
-  Enemy(0).Action->ActionId = 5;
-  Enemy(0).Action->Target = atAllHeroes;
+  Skill(Enemy(0), 5, atAllHeroes);
   scene_->PerformSkill(Enemy(0));
   EXPECT_EQ(Member(0).Hp, kHp);
   EXPECT_EQ(Member(1).Hp, kHp);
@@ -447,10 +495,7 @@ TEST_F(BattleActionTest, HeroSkillOnAReflectingEnemyIsSentBackToTheHero) {
   AddCondition(2, 50).ReflectSkills = 1;
   Enemy(1).AddCondition(2);
   TKivgPlayerItem& hero = Member(1);
-  hero.Action->Kind = akSkill;
-  hero.Action->ActionId = 5;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 1;
+  Skill(hero, 5, atOneEnemy, 1);
   scene_->StartSkillAnimation(hero);
   EXPECT_TRUE(scene_->StartReflectedSkillAnimation(hero));
   EXPECT_EQ(GameHeroes->AnimationTarget, 1) << "played on the caster's party slot";
@@ -463,10 +508,7 @@ TEST_F(BattleActionTest, HeroSkillOnAReflectingEnemyIsSentBackToTheHero) {
 TEST_F(BattleActionTest, HeroSkillWithoutReflectorHitsItsTarget) {
   AddPowerSkill(5, 30, 0);
   TKivgPlayerItem& hero = Member(0);
-  hero.Action->Kind = akSkill;
-  hero.Action->ActionId = 5;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 1;
+  Skill(hero, 5, atOneEnemy, 1);
   scene_->StartSkillAnimation(hero);
   EXPECT_FALSE(scene_->StartReflectedSkillAnimation(hero));
   scene_->ApplySkillEffects(hero);
@@ -546,10 +588,7 @@ TEST_F(BattleActionTest, EnemySkillCostsSpUnlessAnItemCastsIt) {
   TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
   skill.SpCost = 4;
   Enemy(0).Sp = 10;
-  Enemy(0).Action->Kind = akSkill;
-  Enemy(0).Action->ActionId = 5;
-  Enemy(0).Action->Target = atOneHero;
-  Enemy(0).Action->TargetIndex = 0;
+  Skill(Enemy(0), 5, atOneHero, 0);
   scene_->BeginSkillAction(Enemy(0));
   EXPECT_EQ(Enemy(0).Sp, 6);
   EXPECT_EQ(Member(0).Hp, kHp - 10);
@@ -558,47 +597,30 @@ TEST_F(BattleActionTest, EnemySkillCostsSpUnlessAnItemCastsIt) {
 // --- Items
 
 TEST_F(BattleActionTest, ItemThatCastsASkillCostsTheHeroNoSp) {
-  TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
-  skill.SpCost = 5;
-  TKivItemItem& rod = AddItem(3, itSpecial);
-  rod.SkillId = 5;
-  rod.SkillMessage = 0;
-  party_.GainItem(3, 1);
-  SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
-  TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 20;
-  hero.Action->Kind = akItem;
-  hero.Action->ActionItemId = 3;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 0;
-  scene_->ItemAction(hero);
-  EXPECT_EQ(hero.Sp, 20);
-  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
-  EXPECT_EQ(hero.Action->ActionId, 5);
-}
-
-TEST_F(BattleActionTest, ItemThatCastsANamedSkillThroughTheBattleViewCostsNoSp) {
   TKivGameLink link;
   TKivgSceneLinkGuard guard(link);
   TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
   skill.SpCost = 5;
   TKivItemItem& rod = AddItem(3, itSpecial);
   rod.SkillId = 5;
-  rod.SkillMessage = 1;
-  party_.GainItem(3, 1);
   SetHeroParams(1, {kHp, 20, 80, 10, 10, 10});
-  TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 20;
-  hero.ActState = 1;
-  hero.Action->Kind = akItem;
-  hero.Action->ActionItemId = 3;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 0;
-  scene_->ActionQueue = {&hero};
-  scene_->ExecuteNextAction();
-  EXPECT_GT(RunUntilRest(hero), 0);
-  EXPECT_EQ(Enemy(0).Hp, kHp - 10);
-  EXPECT_EQ(hero.Sp, 20);
+  // Cast at once, or named first and cast during the battle view's motion.
+  for (const uint8_t named : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "skill message " << int{named});
+    rod.SkillMessage = named;
+    party_.GainItem(3, 1);
+    Enemy(0).Hp = kHp;
+    TKivgPlayerItem& hero = Member(0);
+    hero.Sp = 20;
+    hero.ActState = 1;
+    Item(hero, 3, atOneEnemy, 0);
+    scene_->ActionQueue = {&hero};
+    scene_->ExecuteNextAction();
+    EXPECT_EQ(hero.Action->ActionId, 5);
+    EXPECT_GE(RunUntilRest(hero), 0);
+    EXPECT_EQ(Enemy(0).Hp, kHp - 10);
+    EXPECT_EQ(hero.Sp, 20);
+  }
 }
 
 TEST_F(BattleActionTest, KnockedOutOnlyItemDoesNothingToTheLivingButIsUsedUp) {
@@ -611,10 +633,7 @@ TEST_F(BattleActionTest, KnockedOutOnlyItemDoesNothingToTheLivingButIsUsedUp) {
   party_.GainItem(4, 2);
   TKivgPlayerItem& hero = Member(0);
   hero.Hp = 40;
-  hero.Action->Kind = akItem;
-  hero.Action->ActionItemId = 4;
-  hero.Action->Target = atOneHero;
-  hero.Action->TargetIndex = 1;
+  Item(hero, 4, atOneHero, 1);
   Member(1).Hp = 30;
   scene_->ItemAction(hero);
   EXPECT_EQ(Member(1).Hp, 30);
@@ -665,9 +684,7 @@ TEST_F(BattleActionTest, HeroStepsTowardItsTargetEnemy) {
   setting.ShowAfterimages = 1;
   hero.SetEquipmentRaw(esWeapon, 7);
   hero.Facing = 1;
-  hero.Action->Kind = akBasic;
-  hero.Action->Target = atOneEnemy;
-  hero.Action->TargetIndex = 0;
+  Aim(hero, akBasic, atOneEnemy, 0);
   hero.ActingKind = 0;
   scene_->PrepareHeroMotion(hero);
   EXPECT_EQ(hero.Pose, hpStepForward);

@@ -10,11 +10,13 @@
 #include "database/battle_settings.h"
 #include "database/database.h"
 #include "database/item.h"
+#include "database/messages.h"
 #include "database/monster.h"
 #include "database/skill.h"
 #include "database/vocabulary.h"
 #include "media/display/draw.h"
 #include "media/input/multi_input.h"
+#include "platform/exception.h"
 #include "platform/random.h"
 #include "scenes/battle/battle_scene.h"
 #include "scenes/battle/battle_windows.h"
@@ -23,6 +25,7 @@
 #include "scenes/windows/skill_window.h"
 #include "state/battle/enemy.h"
 #include "state/screen.h"
+#include "tests/scenes/battle_fixture.h"
 #include "tests/scenes/sound_log.h"
 #include "tests/scenes/window_fixture.h"
 #include "tests/state/battle_fixture.h"
@@ -232,6 +235,16 @@ TEST_F(BattleCommandTest, CommandWindowListsTheLeadingCommandsThenTheRowRow) {
   EXPECT_EQ(texts[2].Text, "Row");
 }
 
+TEST_F(BattleCommandTest, ACommandTheDatabaseLacksRaisesItsMessage) {
+  SetCommands(Hero(1), {kAttack, 99});
+  try {
+    scene_.OpenCommandWindow(1, 0, 160);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), SBattleCommandMissing);
+  }
+}
+
 TEST_F(BattleCommandTest, EscapeCommandIsGreyWhereTheBattleForbidsIt) {
   const struct {
     uint8_t enabled;
@@ -292,11 +305,12 @@ TEST_F(BattleCommandTest, PartyCommandOpensByLayoutWithEscapeGreyUnlessAllowed) 
     int32_t layout;
     bool small;
     bool firstStrike;
+    int32_t statusX;
     int32_t y, height, lineTop, lineHeight;
     int32_t escapeColor;
-  } cases[] = {{1, false, true, 160, 80, 8, 16, 0},
-               {2, true, false, 172, 68, 2, 15, 3},
-               {0, false, true, 0, 0, 0, 0, -1}};
+  } cases[] = {{1, false, true, 76, 160, 80, 8, 16, 0},
+               {2, true, false, 76, 172, 68, 2, 15, 3},
+               {0, false, true, 104, 0, 0, 0, 0, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << c.layout << " small " << c.small);
     SetLayout(c.layout, c.small);
@@ -309,6 +323,7 @@ TEST_F(BattleCommandTest, PartyCommandOpensByLayoutWithEscapeGreyUnlessAllowed) 
     const TKivWindow& party = *scene_.PartyCommandWindow;
     EXPECT_EQ(scene_.BattleState, 0);
     EXPECT_TRUE(scene_.StatusWindow->IsCreated());
+    EXPECT_EQ(scene_.StatusWindow->X, c.statusX);
     EXPECT_EQ(scene_.MonsterWindow->IsCreated(), c.layout == 0);
     if (c.escapeColor < 0) {
       EXPECT_FALSE(party.IsCreated());
@@ -364,6 +379,13 @@ TEST_F(BattleCommandTest, AutoAndManualBattleSetEveryMembersOwnMode) {
   EXPECT_EQ(scene_.PartyAutoBattle, 0);
   EXPECT_EQ(Hero(1).AutoThisBattle, 0);
   EXPECT_EQ(Hero(2).AutoThisBattle, 1);
+}
+
+TEST_F(BattleCommandTest, AHeroCommandForASlotThePartyLacksLeavesTheGaugesRunning) {
+  scene_.BattleState = 1;
+  scene_.BeginHeroCommand(3);
+  EXPECT_EQ(scene_.BattleState, 1);
+  EXPECT_FALSE(scene_.CommandWindow->IsCreated());
 }
 
 TEST_F(BattleCommandTest, GaugeStateShowsTheFirstReadyHerosCommandsBesideTheStatus) {
@@ -493,6 +515,7 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
        {"decision", "decision"}},
       {"a command that does nothing", oddCommand, {E}, akBasic, baNothing, atNone, 0, 1, {}},
       {"commands cancelled", nullptr, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
+      {"commands cancelled over the faces", facesLayout, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"no cancel over the enemy list", listLayout, {X}, akNone, 0, atNone, 0, 2, {}},
   };
   for (const TCommandCase& c : cases) {
@@ -525,7 +548,28 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
       // Still ready: the hero stays first in line.
       EXPECT_EQ(scene_.ReadyQueue[0], 0);
     }
+    // Still asked: its commands take keys again.
+    if (c.state == 2) {
+      EXPECT_TRUE(scene_.CommandWindow->Active);
+    }
   }
+}
+
+TEST_F(BattleCommandTest, TheSecondHerosCommandsStayBesideTheStatusWhileItsTargetIsChosen) {
+  SetCommands(Hero(2), {kAttack});
+  Hero(1).Gauge = 0;
+  scene_.ReadyQueue = {1, -1, -1, -1, -1};
+  scene_.ActiveHeroIndex = 1;
+  scene_.ActiveHero = &Hero(2);
+  scene_.StatusWindow->OpenForLayout();
+  scene_.BeginHeroCommand(1);
+  int32_t shown = 0;
+  Drive({TKey::Enter, TKey::Enter}, [&](size_t key) {
+    if (key == 1) shown = scene_.CommandWindow->HeroId;
+  });
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(Hero(2).Action->Target, atOneEnemy);
+  EXPECT_EQ(scene_.LastCommandHeroId, 2);
 }
 
 TEST_F(BattleCommandTest, HeroesThatActOnTheirOwnAreDecidedWithoutAKey) {
@@ -639,6 +683,52 @@ TEST_F(BattleCommandTest, AutoLetsEveryReadyHeroChooseItsOwnAction) {
     EXPECT_EQ(Hero(id).LastCommand, -1);
   }
   EXPECT_EQ(TakeSounds(), std::vector<std::string>{"decision"});
+}
+
+// --- The battle game, played from its start
+
+TEST(BattleCommandGame, ThePartyFightsTheSlimesByCommandAndAnAttackOnTheSecondOne) {
+  namespace kb = gamekit::battle;
+  test::TBattleWorld world(kb::TParty::Strong,
+                           [](gamekit::TGameFolder&) { DbBattle->BattleLayout = 1; });
+  world.StartBattle(kb::trSlimes);
+  TKivBattleScene& scene = world.Scene();
+  ASSERT_EQ(scene.BattleState, 0);
+  // Keys as the windows ask for them: Fight; the first ready hero; Attack; the second
+  // slime. Each waits until its window takes keys, then holds for one frame.
+  const std::vector<std::pair<std::function<bool()>, TKey>> steps = {
+      {[&] { return scene.PartyCommandWindow->Active; }, TKey::Enter},
+      {[&] { return scene.StatusWindow->Active && scene.ReadyQueue[0] >= 0; }, TKey::Enter},
+      {[&] { return scene.CommandWindow->Active; }, TKey::Enter},
+      {[&] { return scene.MonsterWindow->Active; }, TKey::Down},
+      {[&] { return scene.MonsterWindow->Index == 1; }, TKey::Enter},
+  };
+  size_t step = 0;
+  int wait = 0;
+  world.Backend().OnFrame = [&] {
+    if (step >= steps.size() || ++wait < kKeyGap || !steps[step].first()) return;
+    wait = 0;
+    const int frame = world.Backend().Frame();
+    world.Backend().HoldKeys(frame, frame + 1, {steps[step++].second});
+  };
+  world.Sounds().clear();
+  TKivgPlayerItem* commanded = nullptr;
+  for (int32_t n = 0; n < 600 && !commanded; ++n) {
+    world.RunUpdates(1);
+    if (step == steps.size() && scene.LastCommandHeroId > 0)
+      commanded = GameHeroes->Find(scene.LastCommandHeroId);
+  }
+  world.Backend().OnFrame = nullptr;
+  ASSERT_NE(commanded, nullptr);
+  EXPECT_EQ(commanded->LastCommand, gamekit::bcAttack);
+  EXPECT_EQ(scene.LastTargetKind, atOneEnemy);
+  EXPECT_EQ(scene.LastTargetIndex, 1);
+  EXPECT_EQ(scene.PartyAutoBattle, 0);
+  const std::vector<std::string> decisions(4, "decision");
+  std::vector<std::string> played;
+  for (const std::string& sound : world.Sounds())
+    if (sound == "decision" || sound == "cancel" || sound == "buzzer") played.push_back(sound);
+  EXPECT_EQ(played, decisions);
 }
 
 }  // namespace

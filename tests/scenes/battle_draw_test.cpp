@@ -126,6 +126,14 @@ TEST_F(BattleDrawTest, OverlappingBattlersOnOneLineShowTheLowerIndexInFront) {
   EXPECT_EQ(Index(95, 100), 5);   // index 1 lies behind index 0
   EXPECT_EQ(Index(125, 100), 7);  // the lower line covers both
   EXPECT_EQ(Index(135, 100), 7);
+
+  // Windows lie over every battler; the status box covers an enemy standing in it.
+  AddEnemy(1, 8, 40, 40, 200, 200);
+  scene_.Draw();
+  EXPECT_EQ(Index(200, 200), 8);
+  scene_.StatusWindow->OpenForLayout();
+  scene_.Draw();
+  EXPECT_EQ(Index(200, 200), 2);  // the skin's background
 }
 
 TEST_F(BattleDrawTest, BackdropPictureOrTerrainFrame) {

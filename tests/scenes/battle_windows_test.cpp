@@ -13,6 +13,7 @@
 #include "database/vocabulary.h"
 #include "platform/exception.h"
 #include "scenes/battle/battle_scene.h"
+#include "scenes/battle/command_window2.h"
 #include "state/battle/enemy.h"
 #include "tests/media/graphics_fixtures.h"
 #include "tests/scenes/window_fixture.h"
@@ -254,6 +255,33 @@ TEST_F(BattleWindowsTest, LayoutTwoDrawsNumbersAndGaugesWithoutTheBox) {
   EXPECT_EQ(ScreenAt(200, 170), kUntouched);
 }
 
+TEST_F(BattleWindowsTest, StatusDrawingStaysOnTheBoardForAnyValues) {
+  MakeParty(4);
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  const int32_t values[][3] = {{kMax, kMax, kMax}, {kMin, kMin, kMin}, {-1, -1, -1}};
+  for (const int32_t layout : {-3, 0, 1, 2, 7}) {
+    for (const auto& v : values) {
+      for (const int32_t x : {-100000, 0, 300, 100000}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " value " << v[0] << " x " << x);
+        SetLayout(layout, false, layout == 1);
+        for (int32_t slot = 0; slot < 4; ++slot) {
+          Member(slot).Hp = v[0];
+          Member(slot).Sp = v[1];
+          Member(slot).Gauge = v[2];
+          Member(slot).X = x;
+          Member(slot).Y = x;
+        }
+        TKivBattleStatusWindow window;
+        window.OpenForLayout();
+        window.SetActive(true);
+        window.X = x;
+        window.Draw();
+      }
+    }
+  }
+}
+
 TEST_F(BattleWindowsTest, TimeGaugesStandByLayout) {
   MakeParty(2);
   Member(0).Gauge = kGaugeFull;
@@ -445,6 +473,22 @@ TEST_F(BattleGaugesTest, NothingMovesWhileAnAnimationPlaysOrACancelWaits) {
   Frame();
   EXPECT_FALSE(scene_.StatusWindow->CancelPending);
   EXPECT_EQ(Gauges(), (std::vector<int32_t>{1530, 330, 1234}));
+}
+
+TEST_F(BattleGaugesTest, MovingTheCursorShowsTheCommandsOfTheHeroUnderIt) {
+  for (int32_t slot = 0; slot < 2; ++slot) Member(slot).Gauge = kGaugeFull;
+  scene_.ReadyQueue = {0, 1, -1, -1, -1};
+  Frame();  // the status cursor comes to the first ready hero and shows its commands
+  TKivBattleStatusWindow& window = *scene_.StatusWindow;
+  EXPECT_TRUE(window.Active);
+  EXPECT_EQ(window.Index, 0);
+  EXPECT_EQ(scene_.CommandWindow->HeroId, 1);
+  Repeat(kInputDown);
+  Frame();
+  Repeat(-1);
+  EXPECT_EQ(window.Index, 1);
+  EXPECT_EQ(scene_.CommandWindow->HeroId, 2);
+  EXPECT_EQ(scene_.BattleState, bsGauges);  // nobody commanded yet
 }
 
 TEST_F(BattleGaugesTest, FirstAutomaticHeroIsTheFirstReadyOneActingAlone) {
