@@ -107,53 +107,59 @@ void TCatalogBaseItem::LoadChunks(TStream& stream) {
     v.Kind = fkNone;
     DefineField(id, v, true);
     const int64_t start = stream.Position();
-    switch (v.Kind) {
-      case fkInteger:
-        // The varint is read whatever the length field says; the seek below then puts the
-        // stream where the length says the chunk ends.
-        v.Int() = ReadVarInt(stream);
-        break;
-      case fkFixedBlock:
-      case fkByte:
-      case fkDouble:
-        if (length == v.Size) stream.ReadBuffer(v.Data, static_cast<size_t>(v.Size));
-        break;
-      case fkDynamicBlock: {
-        std::vector<uint8_t>& block = v.Block();
-        if (const uint8_t* bytes = InWindow(stream, length)) {
-          block.assign(bytes, bytes + length);
-          stream.SkipInWindow(static_cast<size_t>(length));
-          break;
-        }
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
-        block.assign(static_cast<size_t>(length), 0);
-        stream.ReadBuffer(block.data(), block.size());
-        break;
-      }
-      case fkString: {
-        std::string& text = v.String();
-        if (const uint8_t* bytes = InWindow(stream, length)) {
-          text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-          stream.SkipInWindow(static_cast<size_t>(length));
-          break;
-        }
-        if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
-        text.assign(static_cast<size_t>(length), '\0');
-        stream.ReadBuffer(text.data(), text.size());
-        break;
-      }
-      case fkCatalog:
-        v.Catalog().LoadFromStream(stream);
-        break;
-      case fkRecord:
-        v.Record().LoadFromStream(stream);
-        break;
-      default:
-        break;
-    }
+    LoadPayload(stream, v, length);
     // The length is unsigned on disk; read as 32 bits it may look negative.
     stream.SetPosition(start + static_cast<uint32_t>(length));
   }
+}
+
+void TCatalogBaseItem::LoadPayload(TStream& stream, const TCatalogVarData& v, int32_t length) {
+  switch (v.Kind) {
+    case fkInteger:
+      // The varint is read whatever the length field says; the caller then puts the stream
+      // where the length says the chunk ends.
+      v.Int() = ReadVarInt(stream);
+      break;
+    case fkFixedBlock:
+    case fkByte:
+    case fkDouble:
+      if (length == v.Size) stream.ReadBuffer(v.Data, static_cast<size_t>(v.Size));
+      break;
+    case fkDynamicBlock: {
+      std::vector<uint8_t>& block = v.Block();
+      if (const uint8_t* bytes = InWindow(stream, length)) {
+        block.assign(bytes, bytes + length);
+        stream.SkipInWindow(static_cast<size_t>(length));
+        break;
+      }
+      if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
+      block.assign(static_cast<size_t>(length), 0);
+      stream.ReadBuffer(block.data(), block.size());
+      break;
+    }
+    case fkString:
+      LoadString(stream, v.String(), length);
+      break;
+    case fkCatalog:
+      v.Catalog().LoadFromStream(stream);
+      break;
+    case fkRecord:
+      v.Record().LoadFromStream(stream);
+      break;
+    default:
+      break;
+  }
+}
+
+void TCatalogBaseItem::LoadString(TStream& stream, std::string& text, int32_t length) {
+  if (const uint8_t* bytes = InWindow(stream, length)) {
+    text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    stream.SkipInWindow(static_cast<size_t>(length));
+    return;
+  }
+  if (length < 0 || length > stream.Remaining()) throw EReadError(SStreamReadError);
+  text.assign(static_cast<size_t>(length), '\0');
+  stream.ReadBuffer(text.data(), text.size());
 }
 
 void TCatalogBaseItem::SaveToStream(TStream& stream) {

@@ -148,8 +148,13 @@ class TCatalogBaseItem {
 
  protected:
   // The chunks of the stream up to the record's terminator (steps 2 on of a load, after
-  // the Clear).
-  void LoadChunks(TStream& stream);
+  // the Clear). A class may read its chunks in a faster way of its own, to the same result.
+  virtual void LoadChunks(TStream& stream);
+  // The payload of one chunk of `length` bytes into the field `v` describes, from the
+  // chunk's start; the caller then moves to the chunk's end.
+  static void LoadPayload(TStream& stream, const TCatalogVarData& v, int32_t length);
+  // A string chunk's payload.
+  static void LoadString(TStream& stream, std::string& text, int32_t length);
 };
 
 // A record with an identity in its catalog.

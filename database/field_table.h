@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/catalog.h"
+#include "database/record_stream.h"
 
 namespace tessel {
 
@@ -78,20 +79,42 @@ class TFieldTable : public TFieldIndex {
   }
 
   void Define(T& record, int32_t id, TCatalogVarData& v, bool loading) const {
+    if (const TEntry* e = Find(id)) DefineEntry(*e, record, v, loading);
+  }
+
+  // The entry of chunk `id`, or nullptr when the class does not declare it.
+  const TEntry* Find(int32_t id) const {
     if (!slots_.empty()) {
       if (id >= 0 && static_cast<size_t>(id) < slots_.size() &&
           slots_[static_cast<size_t>(id)] >= 0)
-        entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])].Define(record, v, loading);
-      return;
+        return &entries_[static_cast<size_t>(slots_[static_cast<size_t>(id)])];
+      return nullptr;
     }
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const TEntry& e, int32_t key) { return e.Id < key; });
-    if (it != entries_.end() && it->Id == id) it->Define(record, v, loading);
+    return it != entries_.end() && it->Id == id ? &*it : nullptr;
   }
 
   void ResetAll(T& record) const {
-    for (const TEntry& e : entries_)
-      if (e.Reset) e.Reset(record);
+    for (const TEntry& e : entries_) {
+      switch (e.Shape) {
+        case TShape::Int:
+          record.*e.IntField = e.ResetInt;
+          break;
+        case TShape::Byte:
+          record.*e.ByteField = e.ResetByte;
+          break;
+        case TShape::Double:
+          record.*e.DoubleField = e.ResetDouble;
+          break;
+        case TShape::String:
+          record.*e.StringField = e.ResetString;
+          break;
+        case TShape::Custom:
+          if (e.Reset) e.Reset(record);
+          break;
+      }
+    }
   }
 
   const std::vector<TEntry>& Entries() const { return entries_; }
@@ -248,11 +271,52 @@ class TRecord : public Base {
  public:
   using Base::Base;
 
+  // Loading reads the table directly (LoadChunks below), so a subclass that declared its
+  // chunks otherwise would override LoadChunks as well.
   void DefineField(int32_t id, TCatalogVarData& v, bool loading) override {
     T::Table().Define(static_cast<T&>(*this), id, v, loading);
   }
   void Clear() override { T::Table().ResetAll(static_cast<T&>(*this)); }
   const TFieldIndex* Fields() const override { return &T::Table(); }
+
+ protected:
+  // The chunks read as the generic load reads them, but with the table looked up once and
+  // the plain fields filled without a descriptor in between.
+  void LoadChunks(TStream& stream) override {
+    using TShape = typename TFieldTable<T>::TShape;
+    const TFieldTable<T>& table = T::Table();
+    T& record = static_cast<T&>(*this);
+    for (;;) {
+      const int32_t id = ReadVarInt(stream);
+      if (id == 0) return;
+      const int32_t length = ReadVarInt(stream);
+      const int64_t start = stream.Position();
+      if (const auto* e = table.Find(id)) {
+        switch (e->Shape) {
+          case TShape::Int:
+            record.*e->IntField = ReadVarInt(stream);
+            break;
+          case TShape::Byte:
+            if (length == 1) record.*e->ByteField = stream.ReadByte();
+            break;
+          case TShape::Double:
+            if (length == 8) stream.ReadBuffer(&(record.*e->DoubleField), 8);
+            break;
+          case TShape::String:
+            this->LoadString(stream, record.*e->StringField, length);
+            break;
+          case TShape::Custom: {
+            TCatalogVarData v;
+            e->Define(record, v, true);
+            this->LoadPayload(stream, v, length);
+            break;
+          }
+        }
+      }
+      // The length is unsigned on disk; read as 32 bits it may look negative.
+      stream.SetPosition(start + static_cast<uint32_t>(length));
+    }
+  }
 };
 
 // Reads element `index` of a dynamic block of packed little-endian `E` values; outside

@@ -36,23 +36,44 @@ TKivEventScriptLine* TKivEventScriptList::GetLine(int32_t index) {
 }
 
 void TKivEventScriptList::LoadFromStream(TStream& stream) {
+  // The lines are parsed from memory: the stream's window when it holds the rest (a
+  // packed block always does), else a copy of the rest.
+  const size_t size = static_cast<size_t>(stream.Remaining());
+  const uint8_t* bytes = stream.WindowNext();
+  if (static_cast<size_t>(stream.WindowEnd() - bytes) >= size) {
+    stream.SkipInWindow(size);
+    LoadFromBytes(bytes, size);
+    return;
+  }
+  std::vector<uint8_t> rest(size);
+  stream.ReadBuffer(rest.data(), rest.size());
+  LoadFromBytes(rest.data(), rest.size());
+}
+
+void TKivEventScriptList::LoadFromBytes(const uint8_t* bytes, size_t size) {
   Clear();
+  TByteReader in{bytes, bytes + size};
   // The lines' memory is charged to the load in progress in batches, before it can grow
   // far past what the packed bytes justify.
   constexpr size_t kChargeBatch = 1024;
   int64_t unpaid = 0;
-  const int64_t size = stream.Size();
-  while (stream.Position() < size) {
-    TKivEventScriptLine line;
-    line.Code = ReadVarInt(stream);
-    line.Indent = ReadVarInt(stream);
-    line.Text = ReadVarString(stream);
-    // Every operand takes at least one byte, which bounds the count by what is left.
-    const int32_t count = ReadVarLength(stream);
-    line.Params.resize(static_cast<size_t>(count));
-    for (int32_t& p : line.Params) p = ReadVarInt(stream);
-    unpaid += static_cast<int64_t>(sizeof(TKivEventScriptLine)) + int64_t{4} * count;
-    Lines.push_back(std::move(line));
+  while (in.Next != in.End) {
+    TKivEventScriptLine& line = Lines.emplace_back();
+    try {
+      line.Code = in.VarInt();
+      line.Indent = in.VarInt();
+      const size_t length = in.Length();
+      line.Text.assign(reinterpret_cast<const char*>(in.Take(length)), length);
+      // Every operand takes at least one byte, which bounds the count by what is left.
+      line.Params.resize(in.Length());
+      for (int32_t& p : line.Params) p = in.VarInt();
+    } catch (...) {
+      // A line cut short is not kept; the lines before it stay.
+      Lines.pop_back();
+      throw;
+    }
+    unpaid += static_cast<int64_t>(sizeof(TKivEventScriptLine)) +
+              int64_t{4} * static_cast<int64_t>(line.Params.size());
     if (Lines.size() % kChargeBatch == 0) {
       // The list's own growth doubles its block: the batch is charged twice.
       TLoadScope::Charge(2 * unpaid);
@@ -90,8 +111,7 @@ void TKivBaseEventPageItem::SaveToStream(TStream& stream) {
 }
 
 void TKivBaseEventPageItem::UnpackScript() {
-  TMemoryView s(Packed.data(), Packed.size());
-  Script.LoadFromStream(s);
+  Script.LoadFromBytes(Packed.data(), Packed.size());
 }
 
 void TKivBaseEventPageItem::PackScript() {

@@ -42,6 +42,8 @@ class TKivEventScriptList {
   // Clear, then lines while the stream position is below its size. Bytes that end inside
   // a line raise the stream read error; the lines read before stay.
   void LoadFromStream(TStream& stream);
+  // The same from packed bytes in memory.
+  void LoadFromBytes(const uint8_t* bytes, size_t size);
   // Every line packed, in order.
   void SaveToStream(TStream& stream) const;
   // A deep copy of `source`'s lines.

@@ -212,13 +212,13 @@ void TKivgCharacter::UpdateAnimation() {
     case 3:
       if (!Jumping) count();
       break;
-    case 5:
+    case kSpinAnimation:
       count();
       break;
     default:
       break;
   }
-  if (AnimationType <= 3) {
+  if (AnimationType < kFirstPatternAnimation) {
     if ((WaitCounter == 0 && AnimCounter >= walk) ||
         (WaitCounter > 0 && AnimCounter >= StandFrameInterval(Speed))) {
       AnimFrame = static_cast<int32_t>(PositiveMod(static_cast<int64_t>(AnimFrame) + 1, 4));
@@ -228,7 +228,7 @@ void TKivgCharacter::UpdateAnimation() {
       AnimFrame = 1;
       AnimCounter = 0;
     }
-  } else if (AnimationType == 5 && AnimCounter >= SpinInterval(Speed)) {
+  } else if (AnimationType == kSpinAnimation && AnimCounter >= SpinInterval(Speed)) {
     Facing = static_cast<uint8_t>((Facing + 1) % 4);
     AnimCounter = 0;
   }

@@ -18,6 +18,12 @@ class TVellumBoard;
 inline constexpr int32_t kNoPosition = 2147483647;
 // Sub-steps of one tile: a step or a jump starts at this StepProgress and counts down.
 inline constexpr int32_t kTileSteps = 256;
+// Animation types (AnimationType, 0 .. 5): 0 to 3 step through the walking patterns, 2 to 4
+// fix the facing, 4 and 5 show the page's pattern, 5 spins.
+inline constexpr uint8_t kFirstFixedAnimation = 2;
+inline constexpr uint8_t kLastFixedAnimation = 4;
+inline constexpr uint8_t kFirstPatternAnimation = 4;
+inline constexpr uint8_t kSpinAnimation = 5;
 
 // Move directions (`Direction`); the first four are also the sprite facings (`Facing`).
 enum TKivDirection : uint8_t {

@@ -37,11 +37,6 @@ constexpr int32_t kRestartWait = 60;
 
 // Translucency level of a translucent page.
 constexpr int32_t kTranslucentLevel = 3;
-// Animation types: 2 to 4 fix the direction; 4 and 5 show the page's pattern; 5 spins.
-constexpr uint8_t kFirstFixedAnimation = 2;
-constexpr uint8_t kLastFixedAnimation = 4;
-constexpr uint8_t kFirstPatternAnimation = 4;
-constexpr uint8_t kSpinAnimation = 5;
 
 // The wait between steps of a random walker: 3/5 to 6/5 of the frequency's wait.
 int32_t RandomWalkWait(int32_t wait) {

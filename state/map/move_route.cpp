@@ -160,8 +160,9 @@ bool TKivgCharacter::RunRouteCommand(const TKivMoveRoute& route, int32_t& index,
       DirectionFixed = 1;
       break;
     case rcFreeDirection:
-      // Animation types 2 to 4 keep their fixed direction.
-      if (AnimationType < 2 || AnimationType > 4) DirectionFixed = 0;
+      // The animation types that fix the facing keep it fixed.
+      if (AnimationType < kFirstFixedAnimation || AnimationType > kLastFixedAnimation)
+        DirectionFixed = 0;
       break;
     case rcFaster:
       Speed = std::min(Speed, kMaxSpeed - 1) + 1;

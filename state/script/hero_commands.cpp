@@ -46,8 +46,8 @@ enum TActorTarget : int32_t {
 // p2 of most hero commands: the first of its two directions (gain, raise, learn, equip,
 // recover, add) or the other.
 constexpr int32_t kFirstDirection = 0;
-// Removing equipment from this slot empties all five.
-constexpr int32_t kAllSlots = 5;
+// Removing equipment from the slot after the last empties all five.
+constexpr int32_t kAllSlots = kEquipmentSlots;
 // Damage: defence and spirit are divided by these before they lower the base.
 constexpr int64_t kDefenceDivisor = 400;
 constexpr int64_t kSpiritDivisor = 800;
@@ -160,8 +160,8 @@ void CommandEquipment(const TKivgCommand& c) {
       if (target < 0) return;
       hero.Equip(target, itemId);
     } else if (slot == kAllSlots) {
-      for (int32_t s = 0; s < kAllSlots; ++s) hero.Unequip(s);
-    } else if (slot >= 0 && slot < kAllSlots) {
+      for (int32_t s = 0; s < kEquipmentSlots; ++s) hero.Unequip(s);
+    } else if (slot >= 0 && slot < kEquipmentSlots) {
       hero.Unequip(slot);
     }
     if (InScene(scnBattle) && (hero.EquipmentAt(esWeapon) != 0 || HoldsWeapon(hero, esShield)))

@@ -129,7 +129,6 @@ enum TChange : int32_t {
 
 // Variables hold values within +-9999999.
 constexpr int64_t kVariableLimit = 9999999;
-constexpr int32_t kEquipmentSlotCount = 5;
 // The battle's ready queue has five entries.
 constexpr int32_t kReadyQueueSize = 5;
 constexpr int32_t kNoPartyIndex = -1;
@@ -203,7 +202,7 @@ int32_t HeroValue(int32_t heroId, int32_t which) {
     case hvAgility:
       return hero.GetAgility();
     default:
-      if (which >= hvFirstSlot && which < hvFirstSlot + kEquipmentSlotCount)
+      if (which >= hvFirstSlot && which < hvFirstSlot + kEquipmentSlots)
         return hero.EquipmentAt(which - hvFirstSlot);
       return 0;
   }

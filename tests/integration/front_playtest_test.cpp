@@ -182,6 +182,41 @@ TEST_F(FrontPlaytest, TalkAndSaveTwiceAcrossAResetPlaysAndSavesTheSameEveryRun) 
   EXPECT_GT(after[0], before[0]);
 }
 
+// A save made at once, then a continue that loads it.
+constexpr const char* kSaveAtOnce = R"(
+180 decision    # title: new game
+240 up          # one step north
+260 right       # turn to the save point
+280 decision    # the save screen
+340 decision    # save in file 1
+)";
+constexpr const char* kContinue = R"(
+180 down        # title: continue
+190 decision
+220 decision    # load file 1
+)";
+
+TEST_F(FrontPlaytest, ContinuingFromADamagedSaveEndsThePlayWithTheReadError) {
+  MakeTalkerGame(built_.Folder());
+  const test::TPlaytestRun saved = test::RunPlaytest(
+      built_.Path(), {.Frames = 400, .Keys = test::TapScript(kSaveAtOnce)}, scratch_, "save");
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  const fs::path slot = built_.Path() / "Save01.ksd";
+  const std::string bytes = test::ReadFileText(slot);
+  ASSERT_GT(bytes.size(), 100u);
+  // Cut inside the chunks after the header: the title still offers the slot, the load
+  // runs out of bytes.
+  fs::resize_file(slot, bytes.size() * 2 / 3);
+
+  const test::TPlaytestRun run = test::RunPlaytest(
+      built_.Path(), {.Frames = 400, .Keys = test::TapScript(kContinue)}, scratch_, "load");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Err.find("playtest: message: Stream read error\n"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("playtest: error at frame "), std::string::npos) << run.Err;
+  EXPECT_TRUE(run.Err.ends_with(": Stream read error\n")) << run.Err;
+  EXPECT_LT(run.Hashes.size(), 400u);
+}
+
 TEST_F(FrontPlaytest, DemoOpeningThenTwoSavesAtTheCrystalAcrossAResetPlayTheSameEveryRun) {
   const auto [first, second] = PlayTwiceAlike(
       TESSEL_DEMO_FOLDER, {.Frames = kDemoSaveFrames, .Keys = test::TapScript(kDemoSaveTwice)});

@@ -79,13 +79,6 @@ fs::path TPlaytestRun::Capture(int64_t frame) const {
   return CaptureDir / name;
 }
 
-std::string TPlaytestRun::HashAt(int64_t frame) const {
-  const std::string prefix = std::to_string(frame) + " ";
-  for (const std::string& line : Hashes)
-    if (line.starts_with(prefix)) return line.substr(prefix.size());
-  return "";
-}
-
 std::string TapScript(const std::string& presses) {
   std::istringstream lines(presses);
   std::string script;

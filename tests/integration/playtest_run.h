@@ -32,9 +32,6 @@ struct TPlaytestRun {
 
   // The capture of presented frame `frame` ("frame-NNNNNN.png" in CaptureDir).
   std::filesystem::path Capture(int64_t frame) const;
-  // The hash of presented frame `frame` (the text after the frame number); empty when the
-  // run presented no such frame.
-  std::string HashAt(int64_t frame) const;
 };
 
 // A captured frame read back into RGB565 pixels, rows top down.

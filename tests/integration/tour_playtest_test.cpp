@@ -37,9 +37,10 @@ using namespace gamekit;
 using namespace gamekit::tour;
 using nlohmann::ordered_json;
 
-// Decision every 30 frames (the title's new game, then the save in slot 1) and the digit 7
-// half-way between (the opening's two key waits), each held for two frames. The presses
-// repeat, so the run does not hang on the frame a wait begins.
+// A key script that presses `keys` in turn up to frame `frames`, each of them once in every
+// 30 frames and held for two. The presses repeat, so a run does not hang on the frame
+// a wait begins: the tour presses decision (the title's new game, the message, the choice,
+// the inn, the save in slot 1) and the digit 7 half-way between (its two key waits).
 std::string RepeatedKeys(int64_t frames, const std::vector<std::string>& keys) {
   constexpr int64_t kEvery = 30, kHeld = 2;
   const int64_t step = kEvery / static_cast<int64_t>(keys.size());
@@ -51,7 +52,8 @@ std::string RepeatedKeys(int64_t frames, const std::vector<std::string>& keys) {
   return script.str();
 }
 
-constexpr int64_t kTourFrames = 600;
+// The save screen opens near frame 750; the rest is room for slower steps.
+constexpr int64_t kTourFrames = 1000;
 
 // The signed little-endian numbers of `width` bytes (1, 2 or 4) in a dump's byte text
 // ("07 00 00 00 ...").
@@ -81,6 +83,7 @@ class TourPlaytest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     first_.reset();
+    games_.clear();
     built_.reset();
     scratch_.reset();
   }
@@ -119,14 +122,14 @@ std::vector<std::unique_ptr<test::TempFolder>> TourPlaytest::games_;
 std::unique_ptr<TourPlaytest::TPlay> TourPlaytest::first_;
 
 TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
-  ExpectPlayed(*first_);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(*first_));
   const ordered_json save = ordered_json::parse(first_->Dump);
   const ordered_json& system = save.at("GameSystem");
 
   // Switches and variables: the variables hold what the other families left.
   EXPECT_EQ(Numbers(system.at("Switches"), 1), (std::vector<int32_t>{1, 1, 0, 1, 0, 0, 1}));
   const std::vector<int32_t> variables = Numbers(system.at("Variables"), 4);
-  ASSERT_EQ(variables.size(), static_cast<size_t>(vrChoice))
+  ASSERT_EQ(variables.size(), static_cast<size_t>(vrAfterSave - 1))
       << "nothing after the save screen is in the save";
   struct TVariableCase {
     int32_t Id;
@@ -148,7 +151,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
       {vrPartyMapId, mpYard},
       {vrPartyX, 8},       // (6, 5) and two steps right
       {vrPartyFacing, 6},  // right, as on the keypad
-      {vrGold, 410},
+      {vrGold, 400},       // 500 - 120 + 30, less the inn's 10
       {vrPartySize, 3},
       {vrTimesSaved, 0},
       {vrTimer2Seconds, 90},
@@ -163,6 +166,8 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
       {vrPressedKey, 17},  // the digit 7
       {vrKeysDone, 1},
       {vrChoice, 1},
+      {vrInnFree, 1},
+      {vrInnPaid, 1},
   };
   for (const TVariableCase& c : cases)
     EXPECT_EQ(variables[static_cast<size_t>(c.Id - 1)], c.Value) << "variable " << c.Id;
@@ -181,6 +186,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
   EXPECT_EQ(system.at("SystemGraphicOverride"), art::kSkin);
   EXPECT_EQ(system.at("WindowTiledOverride"), 1);
   EXPECT_EQ(system.at("BattleMusicOverride").at("FileName"), SongName(sgFanfare));
+  EXPECT_EQ(system.at("InnMusicOverride").at("FileName"), "(OFF)");
   EXPECT_EQ(system.at("BuzzerSoundOverride").at("FileName"), SoundEffectName(seCancel));
   EXPECT_EQ(system.at("TeleportEraseTransitionOverride"), 3);
   EXPECT_EQ(system.at("CurrentMusic").at("FileName"), SongName(sgTheme))
@@ -190,7 +196,7 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
 
   // Gold, items, party, timers.
   const ordered_json& info = save.at("GamePartyInfo");
-  EXPECT_EQ(info.at("Gold"), 410);
+  EXPECT_EQ(info.at("Gold"), 400);
   EXPECT_EQ(Numbers(info.at("Members"), 2),
             (std::vector<int32_t>{demo::hrAlden, demo::hrMira, demo::hrYuki}));
   const std::vector<int32_t> ids = Numbers(info.at("ItemIds"), 2);
@@ -302,15 +308,15 @@ TEST_F(TourPlaytest, TheSaveInSlot1HoldsWhatEachCommandFamilyDid) {
 }
 
 TEST_F(TourPlaytest, OneSeedPlaysAndSavesAlikeAndAnotherChangesOnlyTheRandomVariables) {
-  ExpectPlayed(*first_);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(*first_));
   const TPlay again = Play(0, "again");
-  ExpectPlayed(again);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(again));
   EXPECT_EQ(again.Run.Hashes.size(), static_cast<size_t>(kTourFrames));
   EXPECT_EQ(again.Run.Hashes, first_->Run.Hashes);
   EXPECT_EQ(again.Save, first_->Save);
 
   const TPlay other = Play(7, "other");
-  ExpectPlayed(other);
+  ASSERT_NO_FATAL_FAILURE(ExpectPlayed(other));
   ASSERT_EQ(test::DumpDifferences(first_->Dump, other.Dump),
             std::vector<std::string>{"GameSystem.Variables"});
   const auto variables = [](const TPlay& play) {

@@ -57,8 +57,7 @@ class HeroCommands : public ::testing::Test {
 
   void Run(const TScript& script) {
     world_.Run(script);
-    for (int32_t n = 0; n < 1000 && world_.Scripter.IsRunning(); ++n)
-      world_.Scripter.ExecuteCommand();
+    world_.ExecuteUntilIdle();
     ASSERT_FALSE(world_.Scripter.IsRunning());
   }
   void Line(int32_t code, std::vector<int32_t> params) {

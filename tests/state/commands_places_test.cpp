@@ -84,7 +84,7 @@ class PlaceCommandsTest : public ::testing::Test {
   // Runs `script` on the main interpreter line by line until it ends.
   void RunLines(const TScript& script, int32_t eventId = 0) {
     w.Run(script, eventId);
-    for (int32_t n = 0; n < 100 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+    w.ExecuteUntilIdle(100);
   }
   TKivgEventItem& Event(int32_t id) { return GameMap->Events.Get(id); }
 

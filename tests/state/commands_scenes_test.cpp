@@ -82,7 +82,7 @@ class SceneCommands : public ::testing::Test {
   }
   // Runs lines until the script ends (at most 100); the probe marks that ran.
   std::vector<int32_t> Finish() {
-    for (int32_t n = 0; n < 100 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+    w.ExecuteUntilIdle(100);
     EXPECT_FALSE(w.Scripter.IsRunning());
     return ProbeMarks();
   }

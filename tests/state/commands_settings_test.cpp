@@ -44,7 +44,7 @@ enum : int32_t {
 // Runs `script` on the main interpreter until it ends.
 void RunLines(TScriptWorld& w, const TScript& script) {
   w.Run(script);
-  for (int32_t n = 0; n < 1000 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+  w.ExecuteUntilIdle();
   EXPECT_FALSE(w.Scripter.IsRunning());
 }
 

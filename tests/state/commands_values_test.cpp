@@ -55,8 +55,7 @@ class ValueCommands : public ::testing::Test {
   // Runs `script` on the main interpreter until it ends.
   void Run(const TScript& script) {
     world_.Run(script);
-    for (int32_t n = 0; n < 1000 && world_.Scripter.IsRunning(); ++n)
-      world_.Scripter.ExecuteCommand();
+    world_.ExecuteUntilIdle();
     ASSERT_FALSE(world_.Scripter.IsRunning());
   }
   void Line(int32_t code, std::vector<int32_t> params) {

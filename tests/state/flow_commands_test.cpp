@@ -33,7 +33,7 @@ enum : int32_t {
 std::vector<int32_t> RunLines(TScriptWorld& w, const TScript& script, int32_t eventId = 0) {
   ClearProbes();
   w.Run(script, eventId);
-  for (int32_t n = 0; n < 1000 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+  w.ExecuteUntilIdle();
   EXPECT_FALSE(w.Scripter.IsRunning());
   return ProbeMarks();
 }
@@ -127,7 +127,7 @@ TEST(FlowBranch, NestedBranchesKeepTheirOwnResults) {
 TEST(FlowBranch, TheDecisionKeyKindReadsTheFrame) {
   TScriptWorld w;
   w.Scripter.Frames.Push(Branch(gamekit::StartedByDecisionKey()).List(), 0, true);
-  for (int32_t n = 0; n < 20 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+  w.ExecuteUntilIdle(20);
   EXPECT_EQ(ProbeMarks(), std::vector<int32_t>{1});
 }
 
@@ -183,7 +183,7 @@ TEST(FlowLoops, ABreakWithoutALoopEndStopsOnTheEndLine) {
   // Nor does a script without its end line let the scan run off.
   TKivgScriptData& frame = w.Scripter.Frames.Push(s.List(), 0, false);
   frame.Lines.Lines.pop_back();
-  for (int32_t n = 0; n < 10 && w.Scripter.IsRunning(); ++n) w.Scripter.ExecuteCommand();
+  w.ExecuteUntilIdle(10);
   EXPECT_FALSE(w.Scripter.IsRunning());
 }
 

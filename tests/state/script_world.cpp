@@ -73,4 +73,8 @@ void TScriptWorld::Run(const gamekit::TScript& script, int32_t eventId) {
   Scripter.Frames.Push(script.List(), eventId, false);
 }
 
+void TScriptWorld::ExecuteUntilIdle(int32_t limit) {
+  for (int32_t n = 0; n < limit && Scripter.IsRunning(); ++n) Scripter.ExecuteCommand();
+}
+
 }  // namespace tessel::test

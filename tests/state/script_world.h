@@ -94,6 +94,9 @@ class TScriptWorld {
   int32_t RunUntilIdle(int32_t limit = 100);
   // Starts `script` on the main interpreter as map event `eventId`'s (0 for none).
   void Run(const gamekit::TScript& script, int32_t eventId = 0);
+  // Runs the main interpreter's lines one by one, without frames, until it is idle (at
+  // most `limit` lines).
+  void ExecuteUntilIdle(int32_t limit = 1000);
 
   int32_t FrameNumber() const { return frame_; }
 

@@ -29,19 +29,10 @@ enum TOperand : int32_t {
   odEnemy,
 };
 // What the item, hero, character and other operands read.
-enum TOperandField : int32_t {
-  ofStock = 0,
-  ofEquipped = 1,
-  ofLevel = 0,
-  ofWeaponSlot = 10,
-  ofMapId = 0,
-  ofX = 1,
-  ofFacingDigit = 3,
-  ofGold = 0,
-  ofPartySize = 2,
-  ofTimesSaved = 3,
-  ofTimer2 = 9,
-};
+enum TItemValue : int32_t { ivStock, ivEquipped };
+enum THeroValue : int32_t { hvLevel = 0, hvWeapon = 10 };
+enum TCharacterValue : int32_t { cvMapId, cvX, cvY, cvFacingDigit };
+enum TOtherValue : int32_t { ovGold = 0, ovPartySize = 2, ovTimesSaved = 3, ovTimer2 = 9 };
 // Route commands and teleport facings.
 enum TRouteStep : int32_t { rsUp, rsRight, rsDown, rsLeft };
 enum TFacing : int32_t { faceRight = 2, faceDown = 3, faceLeft = 4 };
@@ -52,6 +43,8 @@ constexpr int32_t kCondition = 2;                  // poison in the demo's condi
 constexpr int32_t kClass = 2;                      // the demo's mage
 constexpr int32_t kAddedBattleCommand = bcEscape;  // none of Alden's own
 constexpr int32_t kEscapeX = 2, kEscapeY = 2;
+constexpr int32_t kInnPrice = 10;
+constexpr int32_t kInnMusic = 2;  // of the system music command
 
 // Sets `variable` to `value` and then applies `op` with `operand`.
 void Compute(TScript& s, int32_t variable, int32_t value, int32_t op, int32_t operand) {
@@ -96,6 +89,16 @@ void Values(TScript& s) {
       .LeaveParty(hrTobin);
 }
 
+// The inns rest the whole party, so they come before the hero commands. Without inn music
+// a rest does not wait for the music to end.
+void Inns(TScript& s) {
+  s.Add(cmSystemMusic, {kInnMusic, 0, 100, 100, 50}, "(OFF)")
+      .Inn(0, 0, [](TScript& b) { b.Variable(vrInnFree, opSet, 1); })
+      .Inn(
+          0, kInnPrice, [](TScript& b) { b.Variable(vrInnPaid, opSet, 1); },
+          [](TScript& b) { b.Variable(vrInnPaid, opSet, 2); });
+}
+
 void Heroes(TScript& s) {
   using namespace demo;
   s.Add(cmExperience, {kOneHero, hrYuki, 0, 0, 40, 0})
@@ -113,14 +116,14 @@ void Heroes(TScript& s) {
       .Add(cmDamage, {kOneHero, hrYuki, 20, 0, 0, 0, 1, vrDamage})
       .Add(cmChangeClass, {kOneHero, hrTobin, kClass, 0, 0, 0, 0})
       .Add(cmChangeBattleCommand, {kOneHero, hrAlden, kAddedBattleCommand, 1})
-      .Variables(vrPotionStock, vrPotionStock, opSet, odItem, itPotion, ofStock)
-      .Variables(vrSwordsWorn, vrSwordsWorn, opSet, odItem, itBronzeSword, ofEquipped)
-      .Variables(vrMiraLevel, vrMiraLevel, opSet, odHero, hrMira, ofLevel)
-      .Variables(vrAldenWeapon, vrAldenWeapon, opSet, odHero, hrAlden, ofWeaponSlot)
-      .Variables(vrGold, vrGold, opSet, odOther, ofGold)
-      .Variables(vrPartySize, vrPartySize, opSet, odOther, ofPartySize)
-      .Variables(vrTimesSaved, vrTimesSaved, opSet, odOther, ofTimesSaved)
-      .Variables(vrTimer2Seconds, vrTimer2Seconds, opSet, odOther, ofTimer2)
+      .Variables(vrPotionStock, vrPotionStock, opSet, odItem, itPotion, ivStock)
+      .Variables(vrSwordsWorn, vrSwordsWorn, opSet, odItem, itBronzeSword, ivEquipped)
+      .Variables(vrMiraLevel, vrMiraLevel, opSet, odHero, hrMira, hvLevel)
+      .Variables(vrAldenWeapon, vrAldenWeapon, opSet, odHero, hrAlden, hvWeapon)
+      .Variables(vrGold, vrGold, opSet, odOther, ovGold)
+      .Variables(vrPartySize, vrPartySize, opSet, odOther, ovPartySize)
+      .Variables(vrTimesSaved, vrTimesSaved, opSet, odOther, ovTimesSaved)
+      .Variables(vrTimer2Seconds, vrTimer2Seconds, opSet, odOther, ovTimer2)
       .Variables(vrEnemyHp, vrEnemyHp, opSet, odEnemy, 0, 0);
 }
 
@@ -171,9 +174,9 @@ void Places(TScript& s) {
       .Add(cmFlashCharacter, {kPartyCharacter, 31, 0, 0, 31, 2, 1})
       .MoveRoute(kPartyCharacter, {rsRight, rsRight})
       .Add(cmCancelRoutes)
-      .Variables(vrPartyMapId, vrPartyMapId, opSet, odCharacter, kPartyCharacter, ofMapId)
-      .Variables(vrPartyX, vrPartyX, opSet, odCharacter, kPartyCharacter, ofX)
-      .Variables(vrPartyFacing, vrPartyFacing, opSet, odCharacter, kPartyCharacter, ofFacingDigit);
+      .Variables(vrPartyMapId, vrPartyMapId, opSet, odCharacter, kPartyCharacter, cvMapId)
+      .Variables(vrPartyX, vrPartyX, opSet, odCharacter, kPartyCharacter, cvX)
+      .Variables(vrPartyFacing, vrPartyFacing, opSet, odCharacter, kPartyCharacter, cvFacingDigit);
 }
 
 void Screen(TScript& s) {
@@ -229,6 +232,7 @@ void Opening(TGameFolder& game) {
   TScript s;
   Messages(s);
   Values(s);
+  Inns(s);
   Heroes(s);
   Settings(s);
   Places(s);

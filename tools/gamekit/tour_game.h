@@ -6,10 +6,11 @@
 namespace tessel::gamekit {
 
 // The tour game: the demo's database and art with two small maps of its own. A new game's
-// opening event runs every family of event commands but the battle, shop, inn, name entry
-// and menu scenes, writes what it sees into variables, then opens the save screen; what a
-// save made there holds shows that every family did its work. Nothing in it draws a
-// random number but its three random variables.
+// opening event runs every family of event commands, writes what it sees into variables,
+// then opens the save screen; what a save made there holds shows that every family did its
+// work. Of the scene commands it takes the inns and the save screen, which the decision key
+// alone answers; the battle, shop, name entry and menu are left to their own tests. Nothing
+// in it draws a random number but its three random variables.
 namespace tour {
 
 enum TMap : int32_t {
@@ -78,6 +79,8 @@ enum TVariable : int32_t {
   vrPressedKey,  // key input waiting for a digit
   vrKeysDone,    // 1 once both key waits are over
   vrChoice,      // the choice answered at the opening's message: the first
+  vrInnFree,     // 1 once the party rested at the inn of price 0 (stay branch)
+  vrInnPaid,     // 1 stayed, 2 left at the inn of price 10
   vrAfterSave,   // 1 once the save screen has closed: never in the save
   kVariables = vrAfterSave,
 };
