@@ -40,8 +40,6 @@ using test::TTextCall;
 
 // The battle commands of the test game, by id.
 enum : int32_t { kAttack = 1, kMagic = 2, kGuard = 3, kBag = 4, kRun = 5, kOdd = 6 };
-// Rows of hero 1's command window.
-enum : int32_t { rAttack, rMagic, rGuard, rBag, rRun, rRow };
 
 constexpr int32_t kHeal = 1;    // a skill on the user
 constexpr int32_t kBolt = 2;    // a skill on one enemy
