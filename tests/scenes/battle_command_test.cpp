@@ -434,6 +434,13 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
     SetCommands(first, {kOdd});
     first.Action->Target = atOneEnemy;
   };
+  // A second medicine that works only on the field, listed after the potion.
+  const auto fieldMedicine = [](TKivBattleScene&, TKivgPlayerItem&, TKivgPlayerItem&) {
+    TKivItemItem& salve = *DbItem->FindOrAdd(2);
+    salve.Type = itMedicine;
+    salve.FieldOnly = 1;
+    GamePartyInfo->GainItem(2, 1);
+  };
   const TCommandCase cases[] = {
       {"attack the second enemy",
        nullptr,
@@ -512,6 +519,15 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
        1,
        {"decision", "decision"}},
       {"a command that does nothing", oddCommand, {E}, akBasic, baNothing, atNone, 0, 1, {}},
+      {"a field-only medicine refused, the list left",
+       fieldMedicine,
+       {D, D, D, E, R, E, X},
+       akItem,
+       0,
+       atNone,
+       0,
+       2,
+       {"decision", "buzzer", "cancel"}},
       {"commands cancelled", nullptr, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"commands cancelled over the faces", facesLayout, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"no cancel over the enemy list", listLayout, {X}, akNone, 0, atNone, 0, 2, {}},
