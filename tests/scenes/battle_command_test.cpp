@@ -353,8 +353,12 @@ TEST_F(BattleCommandTest, SlidesMoveTheThreeWindowsEightPixelsAFrame) {
   EXPECT_EQ(frames.front(), (std::vector<int32_t>{-12, 64, 308}));
   EXPECT_EQ(frames.back(), (std::vector<int32_t>{-76, 0, 244}));
 
+  // A key pressed during a slide is dropped at its end.
   frames.clear();
+  backend_.HoldKeys(backend_.Frame() + 2, backend_.Frame() + 3, {TKey::Enter});
   scene_.SlideToPartyCommand();
+  MainInput->Update();
+  EXPECT_EQ(MainInput->Trigger & InputBit(kInputDecision), 0u);
   ASSERT_EQ(frames.size(), 9u);
   EXPECT_EQ(frames.front(), (std::vector<int32_t>{-64, 12, 256}));
   EXPECT_EQ(frames.back(), (std::vector<int32_t>{0, 76, 320}));
