@@ -206,7 +206,8 @@ void UnfilterBytes(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t
         const int atOrAbove = negative ? upperLeft : above;
         const int below = negative ? above : upperLeft;
         const int bc = 2 * left >= threshold ? atOrAbove : below;
-        left = static_cast<uint8_t>(row[i] + ((left > lo) & (left < hi) ? bc : left));
+        const bool inside = (left > lo) & (left < hi);
+        left = static_cast<uint8_t>(row[i] + (inside ? bc : left));
         row[i] = static_cast<uint8_t>(left);
         upperLeft = above;
       }
