@@ -109,7 +109,7 @@ class TourPlaytest : public ::testing::Test {
   static void ExpectPlayed(const TPlay& play) {
     EXPECT_EQ(play.Run.Status, 0) << play.Run.Err;
     EXPECT_EQ(play.Run.Err, "");
-    ASSERT_FALSE(play.Save.empty()) << "no save in slot 1";
+    ASSERT_FALSE(play.Save.empty()) << "no save in slot 1\n" << play.Run.Err;
   }
 
   static std::unique_ptr<test::TempFolder> scratch_, built_;
