@@ -1,9 +1,9 @@
 // Plays battle tests of a small battle game whose monsters, skills and troop (members,
-// placement, battle event pages and their scripts) come from arbitrary bytes, through the
-// whole program on the headless backend for a bounded number of frames, with the keys the
-// rest of the bytes press. A run ends when the frames run out, the battle ends or the engine
-// shows its error; anything but the engine's own exceptions, a crash, an overflow or a hang
-// is a fault.
+// placement, battle event pages and their scripts) come from arbitrary bytes, its database
+// file now and then damaged in a few bytes besides, through the whole program on the
+// headless backend for a bounded number of frames, with the keys the rest of the bytes
+// press. A run ends when the frames run out, the battle ends or the engine shows its error;
+// anything but the engine's own exceptions, a crash, an overflow or a hang is a fault.
 
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -46,6 +47,9 @@ constexpr int32_t kMaxMembers = 9;
 constexpr int32_t kMaxPages = 3;
 constexpr int32_t kMaxLines = 8;
 constexpr int32_t kMaxParams = 7;
+// One run in this many damages the database file, in up to kMaxPatches bytes.
+constexpr uint8_t kDamageOneIn = 4;
+constexpr int32_t kMaxPatches = 8;
 
 // Values taken from the input in turn; 0 once it is used up.
 class TReader {
@@ -272,6 +276,22 @@ void CheckError(std::exception_ptr error) {
   }
 }
 
+// Now and then overwrites a few bytes of the written database, so that the battle also meets
+// values no builder above gives (and the load meets damaged chunks): two bytes of offset and
+// the new byte for each.
+void Damage(TReader& in, const std::filesystem::path& file) {
+  const uint8_t damage = in.Byte();
+  if (damage % kDamageOneIn != 0) return;
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  const auto size = static_cast<uint32_t>(std::filesystem::file_size(file));
+  for (int32_t n = damage / kDamageOneIn % kMaxPatches + 1; n > 0 && size > 0; --n) {
+    const uint32_t offset = (uint32_t{in.Byte()} << 8 | in.Byte()) % size;
+    const char value = static_cast<char>(in.Byte());
+    stream.seekp(offset);
+    stream.write(&value, 1);
+  }
+}
+
 // The keys a battle is played with; the rest of the input presses them.
 constexpr TKey kKeys[] = {TKey::Up,    TKey::Down,  TKey::Left,   TKey::Right,
                           TKey::Enter, TKey::Space, TKey::Escape, TKey::Shift,
@@ -362,6 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Troop(in);
     game.Write();
   }
+  Damage(in, folders.root / "game" / "Tessel.kdb");
   TFuzzBackend backend(in);
   UseHeadlessAudio();
   RunGameProgram(words, [&](TFormKivGameMain& form) {
