@@ -299,6 +299,7 @@ void TCatalog::LoadFromStream(TStream& stream) {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
     const int32_t count = ReadVarLength(stream, 2);
+    Items.reserve(static_cast<size_t>(count));
     // Items are appended in file order and sorted once at the end: inserting each at its
     // place would cost time growing with the square of the count for a file whose ids run
     // backwards. A repeated id loads into the item already made for it, as the file
