@@ -277,7 +277,8 @@ std::unique_ptr<TCatalogItem> TCatalog::MakeItem(int32_t id) {
 
 void TCatalog::ResetCount(int32_t count) {
   Clear();
-  for (int32_t id = 1; id <= count; ++id) FindOrAdd(id);
+  if (count > 0) Items.reserve(static_cast<size_t>(count));
+  for (int32_t id = 1; id <= count; ++id) Items.push_back(MakeItem(id));
 }
 
 void TCatalog::LoadItemFromStream(int32_t index, TStream& stream) {
