@@ -296,6 +296,9 @@ void TCatalog::Assign(const TCatalog& source) {
 
 void TCatalog::LoadFromStream(TStream& stream) {
   TLoadScope scope(stream);
+  // The items held before, to be refilled in place where the file has the same ids.
+  std::vector<std::unique_ptr<TCatalogItem>> held;
+  if (ClearResetsItems) held = std::move(Items);
   try {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
@@ -320,6 +323,14 @@ void TCatalog::LoadFromStream(TStream& stream) {
           continue;
         }
         TLoadScope::Charge(kSeenEntryMemory);
+      }
+      if (sorted && static_cast<size_t>(i) < held.size() &&
+          held[static_cast<size_t>(i)]->Id == id) {
+        // Charged as a new item would be, so that a load takes the same allowance either way.
+        TLoadScope::Charge(ItemMemory);
+        Items.push_back(std::move(held[static_cast<size_t>(i)]));
+        Items.back()->LoadFromStream(stream);  // which clears it first
+        continue;
       }
       Items.push_back(MakeItem(id));
       if (!sorted) seen.emplace(id, Items.back().get());
