@@ -3,6 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
 #include "database/database.h"
 #include "database/record_stream.h"
 #include "platform/exception.h"
@@ -70,7 +74,7 @@ void BM_LoadDataBase(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDataBase)->Unit(benchmark::kMillisecond);
 
-// The reference: every varint of the file decoded in one pass, the least any loader does.
+// Every varint of the file decoded in one pass: the least any loader does.
 void BM_VarIntWalk(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = Bytes();
   for (auto _ : state) {
@@ -89,6 +93,320 @@ void BM_VarIntWalk(benchmark::State& state) {
                           static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_VarIntWalk)->Unit(benchmark::kMillisecond);
+
+// The reference the load is measured against: the same file decoded into the same tables
+// by a loop written for this one format, with no framework in between. The four tables that
+// hold content (switches, variables, common events, troops) are decoded field by field;
+// the other tables hold only records in their reset state, made by their constructors, and
+// their few chunks (blocks and strings that are always saved) go where the record's declaration
+// puts them.
+class TPlainDataBaseReader {
+ public:
+  TPlainDataBaseReader(const uint8_t* bytes, size_t size) : next_(bytes), end_(bytes + size) {}
+
+  void DataBase() {
+    if (String(Length()) != kDataBaseHeader) throw EReadError(SNotDataBaseFile);
+    while (next_ != end_) {
+      const int32_t id = VarInt();
+      const uint8_t* tableEnd = ChunkEnd(VarInt());
+      switch (id) {
+        case tidSwitch:
+          Catalog(*DbSwitch, [&](TKivSwitchItem& r) { Names(r.Name); });
+          break;
+        case tidVariable:
+          Catalog(*DbVariable, [&](TKivVariableItem& r) { Names(r.Name); });
+          break;
+        case tidCommonEvent:
+          Catalog(*DbCommonEvent, [&](TKivCommonEventItem& r) { CommonEvent(r); });
+          break;
+        case tidMonGroup:
+          Catalog(*DbMonGroup, [&](TKivMonGroupItem& r) { Troop(r); });
+          break;
+        default:
+          for (const TKivTable& t : TKivDataBase::Tables()) {
+            if (t.Id != id) continue;
+            if (t.Catalog != nullptr)
+              ResetCatalog(*t.Catalog);
+            else
+              ResetRecord(*t.Record);
+          }
+          break;
+      }
+      next_ = tableEnd;
+    }
+  }
+
+ private:
+  uint8_t Byte() {
+    if (next_ == end_) throw EReadError(SStreamReadError);
+    return *next_++;
+  }
+  int32_t VarInt() {
+    uint32_t value = 0;
+    uint8_t byte;
+    do {
+      byte = Byte();
+      value = (value << 7) | (byte & 0x7F);
+    } while (byte & 0x80);
+    return static_cast<int32_t>(value);
+  }
+  size_t Length() {
+    const auto n = static_cast<uint32_t>(VarInt());
+    if (n > static_cast<size_t>(end_ - next_)) throw EReadError(SStreamReadError);
+    return n;
+  }
+  const uint8_t* ChunkEnd(int32_t length) {
+    if (static_cast<uint32_t>(length) > static_cast<size_t>(end_ - next_))
+      throw EReadError(SStreamReadError);
+    return next_ + static_cast<uint32_t>(length);
+  }
+  const uint8_t* Take(size_t n) {
+    if (n > static_cast<size_t>(end_ - next_)) throw EReadError(SStreamReadError);
+    const uint8_t* at = next_;
+    next_ += n;
+    return at;
+  }
+  std::string String(size_t n) { return {reinterpret_cast<const char*>(Take(n)), n}; }
+  void Block(std::vector<uint8_t>& block, size_t n) {
+    const uint8_t* at = Take(n);
+    block.assign(at, at + n);
+  }
+  template <class V>
+  void Fixed(V& value, size_t length) {
+    if (length == sizeof(V)) std::memcpy(&value, Take(sizeof(V)), sizeof(V));
+  }
+
+  // Each chunk up to the terminator: `field(id, length)` reads the payload it knows, and
+  // the reader then moves to the chunk's end.
+  template <class F>
+  void Chunks(F&& field) {
+    for (;;) {
+      const int32_t id = VarInt();
+      if (id == 0) return;
+      const int32_t length = VarInt();
+      const uint8_t* chunkEnd = ChunkEnd(length);
+      field(id, static_cast<size_t>(static_cast<uint32_t>(length)));
+      next_ = chunkEnd;
+    }
+  }
+
+  template <class T, class F>
+  void Catalog(TTypedCatalog<T>& catalog, F&& record) {
+    catalog.Clear();
+    const int32_t count = VarInt();
+    catalog.Items.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      auto item = std::make_unique<T>(VarInt());
+      record(*item);
+      catalog.Items.push_back(std::move(item));
+    }
+  }
+
+  void Names(std::string& name) {
+    Chunks([&](int32_t id, size_t length) {
+      if (id == 1) name = String(length);
+    });
+  }
+
+  void Script(TKivBaseEventPageItem& page) {
+    std::vector<TKivEventScriptLine>& lines = page.Script.Lines;
+    lines.clear();
+    const uint8_t* const end = end_;
+    next_ = page.Packed.data();
+    end_ = next_ + page.Packed.size();
+    while (next_ != end_) {
+      TKivEventScriptLine& line = lines.emplace_back();
+      line.Code = VarInt();
+      line.Indent = VarInt();
+      line.Text = String(Length());
+      line.Params.resize(Length());
+      for (int32_t& p : line.Params) p = VarInt();
+    }
+    end_ = end;
+  }
+
+  void CommonEvent(TKivCommonEventItem& event) {
+    Chunks([&](int32_t id, size_t length) {
+      switch (id) {
+        case 1:
+          event.Name = String(length);
+          break;
+        case 11:
+          Fixed(event.Trigger, length);
+          break;
+        case 12:
+          Fixed(event.SwitchCondition, length);
+          break;
+        case 13:
+          event.SwitchId = VarInt();
+          break;
+        case 21:
+          event.PackedSize = VarInt();
+          break;
+        case 22:
+          Block(event.Packed, length);
+          break;
+        default:
+          throw std::logic_error("common event chunk the reference does not read");
+      }
+    });
+    const uint8_t* at = next_;
+    Script(event);
+    next_ = at;
+  }
+
+  void Troop(TKivMonGroupItem& troop) {
+    Chunks([&](int32_t id, size_t length) {
+      switch (id) {
+        case 1:
+          troop.Name = String(length);
+          break;
+        case 2:
+          Catalog(troop.Members, [&](TKivMonGroupMonsterItem& m) { Member(m); });
+          break;
+        case 3:
+          troop.AutoArrange = VarInt();
+          break;
+        case 4:
+          troop.TerrainCount = VarInt();
+          break;
+        case 5:
+          Block(troop.TerrainFlags, length);
+          break;
+        case 6:
+          Fixed(troop.RandomShow, length);
+          break;
+        case 11:
+          Catalog(troop.EventPages, [&](TKivBattleEventPageItem& p) { BattlePage(p); });
+          break;
+        default:
+          throw std::logic_error("troop chunk the reference does not read");
+      }
+    });
+  }
+
+  void Member(TKivMonGroupMonsterItem& member) {
+    Chunks([&](int32_t id, size_t length) {
+      switch (id) {
+        case 1:
+          member.MonsterId = VarInt();
+          break;
+        case 2:
+          member.X = VarInt();
+          break;
+        case 3:
+          member.Y = VarInt();
+          break;
+        case 4:
+          Fixed(member.Hidden, length);
+          break;
+        default:
+          throw std::logic_error("member chunk the reference does not read");
+      }
+    });
+  }
+
+  void BattlePage(TKivBattleEventPageItem& page) {
+    Chunks([&](int32_t id, size_t length) {
+      switch (id) {
+        case 2:
+          Chunks([&](int32_t field, size_t size) {
+            if (field != 1) throw std::logic_error("trigger chunk the reference does not read");
+            Fixed(page.Trigger.Flags, size);
+          });
+          break;
+        case 11:
+          page.PackedSize = VarInt();
+          break;
+        case 12:
+          Block(page.Packed, length);
+          break;
+        default:
+          throw std::logic_error("battle page chunk the reference does not read");
+      }
+    });
+    const uint8_t* at = next_;
+    Script(page);
+    next_ = at;
+  }
+
+  // A record in its reset state: the chunks it always saves, by its declaration.
+  void ResetRecord(TCatalogBaseItem& record) {
+    Chunks([&](int32_t id, size_t length) {
+      TCatalogVarData v;
+      record.DefineField(id, v, true);
+      switch (v.Kind) {
+        case fkInteger:
+          v.Int() = VarInt();
+          break;
+        case fkString:
+          v.String() = String(length);
+          break;
+        case fkFixedBlock:
+        case fkByte:
+        case fkDouble:
+          if (length == static_cast<size_t>(v.Size)) std::memcpy(v.Data, Take(length), length);
+          break;
+        case fkDynamicBlock:
+          Block(v.Block(), length);
+          break;
+        case fkCatalog:
+          ResetCatalog(v.Catalog());
+          break;
+        case fkRecord:
+          ResetRecord(v.Record());
+          break;
+        default:
+          throw std::logic_error("reset chunk the reference does not read");
+      }
+    });
+  }
+  void ResetCatalog(TCatalog& catalog) {
+    catalog.Clear();
+    const int32_t count = VarInt();
+    catalog.Items.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      catalog.Items.push_back(catalog.ItemClass(VarInt()));
+      ResetRecord(*catalog.Items.back());
+    }
+  }
+
+  const uint8_t* next_;
+  const uint8_t* end_;
+};
+
+std::vector<uint8_t> SavedDataBase() {
+  TMemoryStream s;
+  gamekit::WriteDataBase(s);
+  return s.Bytes();
+}
+
+// The reference must build what the loader builds: both save to the same bytes.
+void CheckPlainLoopMatches(TKivDataBase& db, const std::vector<uint8_t>& bytes) {
+  TMemoryStream s(bytes);
+  db.Reset();
+  db.LoadFromStream(s);
+  const std::vector<uint8_t> loaded = SavedDataBase();
+  db.Reset();
+  TPlainDataBaseReader(bytes.data(), bytes.size()).DataBase();
+  if (SavedDataBase() != loaded) throw std::logic_error("the plain loop builds other tables");
+}
+
+void BM_LoadDataBasePlainLoop(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = Bytes();
+  TKivDataBase db;
+  CheckPlainLoopMatches(db, bytes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.Reset();
+    state.ResumeTiming();
+    TPlainDataBaseReader(bytes.data(), bytes.size()).DataBase();
+    benchmark::DoNotOptimize(DbCommonEvent->Count());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_LoadDataBasePlainLoop)->Unit(benchmark::kMillisecond);
 
 // Packed scripts: the loader's parse against a loop written for the line format.
 std::vector<uint8_t> PackedScripts() {

@@ -21,7 +21,10 @@ const TFieldTable<TKivBattleMyCharacterItem>& TKivBattleMyCharacterItem::Table()
   return table;
 }
 
-TKivBattleMyCharacter::TKivBattleMyCharacter() : TTypedCatalog(SBattlePoseMissing) {}
+// Every field of a pose and of a weapon sprite is in its table, so Clear resets it all.
+TKivBattleMyCharacter::TKivBattleMyCharacter() : TTypedCatalog(SBattlePoseMissing) {
+  ClearResetsItems = true;
+}
 
 const TFieldTable<TKivCBAWeaponItem>& TKivCBAWeaponItem::Table() {
   using T = TKivCBAWeaponItem;
@@ -33,7 +36,9 @@ const TFieldTable<TKivCBAWeaponItem>& TKivCBAWeaponItem::Table() {
   return table;
 }
 
-TKivCBAWeapon::TKivCBAWeapon() : TTypedCatalog(SWeaponAnimationMissing) {}
+TKivCBAWeapon::TKivCBAWeapon() : TTypedCatalog(SWeaponAnimationMissing) {
+  ClearResetsItems = true;
+}
 
 const TFieldTable<TKivAnimation2Item>& TKivAnimation2Item::Table() {
   using T = TKivAnimation2Item;

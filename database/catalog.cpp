@@ -277,7 +277,8 @@ std::unique_ptr<TCatalogItem> TCatalog::MakeItem(int32_t id) {
 
 void TCatalog::ResetCount(int32_t count) {
   Clear();
-  for (int32_t id = 1; id <= count; ++id) FindOrAdd(id);
+  if (count > 0) Items.reserve(static_cast<size_t>(count));
+  for (int32_t id = 1; id <= count; ++id) Items.push_back(MakeItem(id));
 }
 
 void TCatalog::LoadItemFromStream(int32_t index, TStream& stream) {
@@ -295,10 +296,14 @@ void TCatalog::Assign(const TCatalog& source) {
 
 void TCatalog::LoadFromStream(TStream& stream) {
   TLoadScope scope(stream);
+  // The items held before, to be refilled in place where the file has the same ids.
+  std::vector<std::unique_ptr<TCatalogItem>> held;
+  if (ClearResetsItems) held = std::move(Items);
   try {
     Clear();
     // Each item takes at least two bytes (its id and a terminator), which bounds the count.
     const int32_t count = ReadVarLength(stream, 2);
+    Items.reserve(static_cast<size_t>(count));
     // Items are appended in file order and sorted once at the end: inserting each at its
     // place would cost time growing with the square of the count for a file whose ids run
     // backwards. A repeated id loads into the item already made for it, as the file
@@ -318,6 +323,14 @@ void TCatalog::LoadFromStream(TStream& stream) {
           continue;
         }
         TLoadScope::Charge(kSeenEntryMemory);
+      }
+      if (sorted && static_cast<size_t>(i) < held.size() &&
+          held[static_cast<size_t>(i)]->Id == id) {
+        // Charged as a new item would be, so that a load takes the same allowance either way.
+        TLoadScope::Charge(ItemMemory);
+        Items.push_back(std::move(held[static_cast<size_t>(i)]));
+        Items.back()->LoadFromStream(stream);  // which clears it first
+        continue;
       }
       Items.push_back(MakeItem(id));
       if (!sorted) seen.emplace(id, Items.back().get());

@@ -204,6 +204,10 @@ class TCatalog {
   // The memory one new item takes with what its reset state holds; a load charges it
   // (TLoadScope) for every item it makes.
   int64_t ItemMemory;
+  // Set by a catalog whose items' Clear resets everything they hold, so that an item
+  // cleared is one made new: a load then refills the items it holds where the file has
+  // the same ids at the same places (a reset set of poses) instead of making them again.
+  bool ClearResetsItems = false;
 
  protected:
   static constexpr int64_t kDefaultItemMemory = 256;

@@ -9,6 +9,43 @@ namespace {
 // Bytes of the reset script: code 0, indent 0, an empty text and no operands.
 constexpr size_t kEndLineSize = 4;
 
+// The number of whole lines in a packed script, read without building them, so that the
+// list is made once at its size rather than grown and moved. Counting stops at bytes that
+// do not form a line; the parse then raises its error there.
+size_t CountLines(const uint8_t* bytes, size_t size) {
+  const uint8_t* next = bytes;
+  const uint8_t* const end = bytes + size;
+  // Passes one varint, false when the bytes end inside it.
+  auto skip = [&]() {
+    while (next != end)
+      if ((*next++ & 0x80) == 0) return true;
+    return false;
+  };
+  // One varint's value, or -1 when the bytes end inside it.
+  auto value = [&]() -> int64_t {
+    uint32_t v = 0;
+    while (next != end) {
+      const uint8_t byte = *next++;
+      v = (v << 7) | (byte & 0x7F);
+      if ((byte & 0x80) == 0) return static_cast<int32_t>(v);
+    }
+    return -1;
+  };
+  size_t lines = 0;
+  while (next != end) {
+    if (!skip() || !skip()) break;
+    const int64_t length = value();
+    if (length < 0 || length > end - next) break;
+    next += length;
+    int64_t params = value();
+    if (params < 0 || params > end - next) break;
+    while (params-- > 0)
+      if (!skip()) return lines;
+    ++lines;
+  }
+  return lines;
+}
+
 }  // namespace
 
 int32_t TKivEventScriptLine::GetParam(int32_t index) const {
@@ -52,6 +89,9 @@ void TKivEventScriptList::LoadFromStream(TStream& stream) {
 
 void TKivEventScriptList::LoadFromBytes(const uint8_t* bytes, size_t size) {
   Clear();
+  // A new list (a record in its reset state holds one line) is made at its size; one
+  // being refilled keeps its block, which likely holds the lines already.
+  if (Lines.capacity() <= 1) Lines.reserve(CountLines(bytes, size));
   TByteReader in{bytes, bytes + size};
   // The lines' memory is charged to the load in progress in batches, before it can grow
   // far past what the packed bytes justify.

@@ -15,6 +15,11 @@ int32_t CountedEntry(const std::vector<uint8_t>& block, int32_t count, int32_t i
   return BlockAt<uint16_t>(block, index, 0);
 }
 
+// A block of one little-endian entry.
+std::vector<uint8_t> OneEntry(uint16_t value) {
+  return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+}
+
 }  // namespace
 
 const TFieldTable<TKivMusic>& TKivMusic::Table() {
@@ -168,11 +173,11 @@ const TFieldTable<TKivSystem>& TKivSystem::Table() {
 
 void TKivSystem::Clear() {
   TRecord::Clear();
-  StartParty.clear();
-  BlockPut<uint16_t>(StartParty, 0, kFirstHero);
+  // Each block becomes its one 16-bit entry. Assigned whole: growing an emptied block
+  // with BlockPut here draws a false array-bounds warning from the optimiser.
+  StartParty = OneEntry(kFirstHero);
   // The single menu entry gets a defined code: 0, an empty row.
-  MenuCommands.clear();
-  BlockPut<uint16_t>(MenuCommands, 0, kNoCommand);
+  MenuCommands = OneEntry(kNoCommand);
 }
 
 void TKivSystem::SaveToStream(TStream& stream) {
