@@ -108,7 +108,9 @@ class TFieldTable : public TFieldIndex {
           record.*e.DoubleField = e.ResetDouble;
           break;
         case TShape::String:
-          record.*e.StringField = e.ResetString;
+          // A record smaller than a string holds none; saying so keeps the optimiser from
+          // reasoning about a string inside the small records.
+          if constexpr (sizeof(T) >= sizeof(std::string)) record.*e.StringField = e.ResetString;
           break;
         case TShape::Custom:
           if (e.Reset) e.Reset(record);

@@ -168,10 +168,12 @@ const TFieldTable<TKivSystem>& TKivSystem::Table() {
 
 void TKivSystem::Clear() {
   TRecord::Clear();
-  StartParty.clear();
+  // Each block is sized before its entry is written: growing an emptied vector here makes
+  // g++ -O3 warn of a copy out of bounds that cannot happen.
+  StartParty.assign(sizeof(uint16_t), 0);
   BlockPut<uint16_t>(StartParty, 0, kFirstHero);
   // The single menu entry gets a defined code: 0, an empty row.
-  MenuCommands.clear();
+  MenuCommands.assign(sizeof(uint16_t), 0);
   BlockPut<uint16_t>(MenuCommands, 0, kNoCommand);
 }
 
