@@ -1,6 +1,7 @@
 // One frame of the field scene, its Update and its Draw, on a game played by the real main
-// form: a 60 x 45 map with 100 events walking their routes, weather over the screen and 50
-// pictures moving, turning and waving. Goal: 0.5 ms a frame.
+// form: a 60 x 45 map with 100 events walking their routes, snow over the screen and 50
+// pictures of 64 x 64 moving, growing and shrinking, turning and waving. Goal: 0.5 ms a
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -104,13 +105,25 @@ class TFieldGame {
 
     GameScreen->SetWeather(TKivgScreen::wtSnow, 2);
     for (int32_t id = 1; id <= TKivgPicture::kPictureCount; ++id) {
-      // A third plain, a third turning, a third waving; all half see-through and moving.
-      GamePictures->Get(id).Show(kPictureName, (id * 37) % 320, (id * 23) % 240, 0, 100 + id, 30,
-                                 60, id % 2, 110, 100, 90, 100, id % 3, 4);
-      GamePictures->Get(id).MoveTo((id * 53) % 320, (id * 31) % 240, 150, 20, 40, 100, 100, 100,
-                                   100, id % 3, 6, 100000);
+      // A third plain, a third turning, a third waving; all half see-through, half of them
+      // with a transparent colour (drawn as two halves).
+      GamePictures->Get(id).Show(kPictureName, (id * 37) % 320, (id * 23) % 240, 0, 100, 30, 60,
+                                 id % 2, 110, 100, 90, 100, id % 3, 4);
     }
   }
+
+  // The pictures' moves repeat every kCycle frames (out and back at sizes 75 % and 125 %),
+  // so that the frames measured are alike however many there are.
+  static constexpr int32_t kCycle = 600;
+  void MovePictures(int32_t frame) {
+    if (frame % (kCycle / 2) != 0) return;
+    const bool out = frame % kCycle == 0;
+    for (int32_t id = 1; id <= TKivgPicture::kPictureCount; ++id)
+      GamePictures->Get(id).MoveTo(out ? (id * 53) % 320 : (id * 37) % 320,
+                                   out ? (id * 31) % 240 : (id * 23) % 240, out ? 125 : 75, 20, 40,
+                                   100, 100, 100, 100, id % 3, 6, kCycle / 2);
+  }
+
   ~TFieldGame() {
     form_->FormDestroy();
     form_.reset();
@@ -130,19 +143,23 @@ class TFieldGame {
 
 void FieldFrame(benchmark::State& state) {
   TFieldGame game;
-  // Past the field's start and its fade-in.
-  for (int i = 0; i < 120; ++i) {
+  // Past the field's start, its fade-in and a first cycle of moves.
+  int32_t frame = 0;
+  for (; frame < TFieldGame::kCycle; ++frame) {
+    game.MovePictures(frame);
     FieldScene->Update();
     FieldScene->Draw();
   }
   for (auto _ : state) {
+    game.MovePictures(frame++);
     FieldScene->Update();
     FieldScene->Draw();
     benchmark::DoNotOptimize(MainDraw->Board().GetBits());
   }
   state.counters["events"] = static_cast<double>(GameMap->Events.Count());
 }
-BENCHMARK(FieldFrame)->Unit(benchmark::kMicrosecond);
+// Several cycles of moves are measured.
+BENCHMARK(FieldFrame)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessel

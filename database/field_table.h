@@ -95,7 +95,9 @@ class TFieldTable : public TFieldIndex {
     return it != entries_.end() && it->Id == id ? &*it : nullptr;
   }
 
-  void ResetAll(T& record) const {
+  // Out of line: one copy per record class rather than one in every constructor (inlined
+  // there, the string case also draws false array-bounds warnings from the compiler).
+  [[gnu::noinline]] void ResetAll(T& record) const {
     for (const TEntry& e : entries_) {
       switch (e.Shape) {
         case TShape::Int:

@@ -173,9 +173,9 @@ struct RowPutter {
       for (; i + 8 <= count; i += 8) {
         uint8_t p[8];
         for (int32_t k = 0; k < 8; ++k) p[k] = fetch(i + k);
-        uint64_t any;
         if constexpr (Mode == PutMode::BlendSkip) {
           // Eight see-through pixels (as in the empty half of a split picture): nothing.
+          uint64_t any;
           std::memcpy(&any, p, sizeof any);
           if (any == 0) continue;
         }

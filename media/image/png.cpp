@@ -189,10 +189,25 @@ void UnfilterBytes(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t
       break;
     }
     case kFilterPaeth: {
+      // Paeth(a, b, c) with the work that does not need the left byte a done apart from
+      // the chain through a. With e = b - c: a is taken unless it lies strictly between
+      // c + min(-2e, e) and c + max(-2e, e); inside, b is taken when e x (2a + b - 3c) >= 0
+      // (b as near as c to the prediction), else c. Checked against the plain predictor
+      // for every a, b and c.
       int left = 0, upperLeft = 0;
       for (size_t i = 0; i < length; ++i) {
         const int above = previous[i];
-        left = static_cast<uint8_t>(row[i] + Paeth(left, above, upperLeft));
+        const int e = above - upperLeft;
+        const bool negative = e < 0;
+        const int lo = upperLeft + (negative ? e : -2 * e);
+        const int hi = upperLeft + (negative ? -2 * e : e);
+        // For e < 0 the test turns round: 2a <= t, that is not 2a >= t + 1.
+        const int threshold = 3 * upperLeft - above + (negative ? 1 : 0);
+        const int atOrAbove = negative ? upperLeft : above;
+        const int below = negative ? above : upperLeft;
+        const int bc = 2 * left >= threshold ? atOrAbove : below;
+        const bool inside = (left > lo) & (left < hi);
+        left = static_cast<uint8_t>(row[i] + (inside ? bc : left));
         row[i] = static_cast<uint8_t>(left);
         upperLeft = above;
       }

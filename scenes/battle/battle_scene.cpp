@@ -297,37 +297,42 @@ void TKivBattleScene::UpdateFrame() {
   if (GameHeroes) GameHeroes->UpdateBattle();
   if (GameEnemies) GameEnemies->UpdateBattle();
 
+  // While a lost battle counts down to its defeat, the windows, messages, battle events and
+  // backdrop stand still, but the timers and the debug key run; a won one does nothing else.
+  bool countingDown = false;
   if (EndPhase == bpRunning) {
     if (DefeatPending) {
+      countingDown = true;
       if (--EndCountdown < 1) Defeat();
       ++StatusWindow->FrameCounter;
-      return;
-    }
-    if (VictoryPending) {
+    } else if (VictoryPending) {
       if (--EndCountdown < 1) Victory();
       return;
-    }
-    CheckBattleEnd();
-    if (!InterpreterWaits() && !MessageWindowOpen() && !CancelHeld) {
-      MonsterWindow->Rebuild();
-      MonsterWindow->Update();
-      CommandWindow->Update();
-      StatusWindow->Update();
-      PartyCommandWindow->Update();
-      BattleSkillWindow->Update();
-      BattleItemWindow->Update();
-      TargetWindow->Update();
+    } else {
+      CheckBattleEnd();
+      if (!InterpreterWaits() && !MessageWindowOpen() && !CancelHeld) {
+        MonsterWindow->Rebuild();
+        MonsterWindow->Update();
+        CommandWindow->Update();
+        StatusWindow->Update();
+        PartyCommandWindow->Update();
+        BattleSkillWindow->Update();
+        BattleItemWindow->Update();
+        TargetWindow->Update();
+      }
     }
   }
-  if (EndPhase == bpVictory) StatusWindow->Update();
-  if (!GameBattleScripter || !GameBattleScripter->IsWaiting()) {
-    MessageBox->Update();
-    if (MessageWindow) MessageWindow->Update();
+  if (!countingDown) {
+    if (EndPhase == bpVictory) StatusWindow->Update();
+    if (!GameBattleScripter || !GameBattleScripter->IsWaiting()) {
+      MessageBox->Update();
+      if (MessageWindow) MessageWindow->Update();
+    }
+    if (EventCheckPending && !HeroAnimationPlays() && !EnemyAnimationPlays() && GameBattleScripter)
+      GameBattleScripter->Update();
+    BackdropLayer1->Update();
+    BackdropLayer2->Update();
   }
-  if (EventCheckPending && !HeroAnimationPlays() && !EnemyAnimationPlays() && GameBattleScripter)
-    GameBattleScripter->Update();
-  BackdropLayer1->Update();
-  BackdropLayer2->Update();
   UpdateBattleTimers();
   RunDebugLoop();
 }

@@ -150,6 +150,12 @@ TEST(PngFilter, SubAndAverageWorkPerPixelOfThreeBytes) {
   EXPECT_EQ(Bytes(avg, avg + 6), (Bytes{127, 127, 127, 191, 191, 191}));
 }
 
+// The Paeth predictor as the format defines it.
+int PlainPaeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
 // The filters byte by byte as the format defines them, against the reader's own for rows
 // of fixed-seed noise: one-byte pixels take a path of their own.
 TEST(PngFilter, EveryFilterMatchesTheDefinitionForOneAndThreeBytePixels) {
@@ -173,14 +179,34 @@ TEST(PngFilter, EveryFilterMatchesTheDefinitionForOneAndThreeBytePixels) {
         if (filter == 1) predictor = a;
         if (filter == 2) predictor = b;
         if (filter == 3) predictor = (a + b) / 2;
-        if (filter == 4) {
-          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-          predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-        }
+        if (filter == 4) predictor = PlainPaeth(a, b, c);
         expected[i] = static_cast<uint8_t>(expected[i] + predictor);
       }
       UnfilterPngRow(filter, row.data(), above.data(), bpp, kLength);
       EXPECT_EQ(row, expected) << "filter " << int{filter} << ", " << bpp << " bytes a pixel";
+    }
+  }
+}
+
+// One-byte Paeth rows for every left, above and upper-left byte: for each pair of row-above
+// bytes (c, b), the row above alternates them and the raw row steers the left byte through
+// every value in front of each (c, b) step.
+TEST(PngFilter, OneBytePaethMatchesTheDefinitionForEveryNeighbourhood) {
+  constexpr size_t kLength = 2 * 256 + 1;
+  Bytes above(kLength), row(kLength), expected(kLength);
+  for (int b = 0; b < 256; ++b) {
+    for (int c = 0; c < 256; ++c) {
+      for (size_t i = 0; i < kLength; ++i) above[i] = static_cast<uint8_t>(i % 2 ? b : c);
+      for (size_t i = 0; i < kLength; ++i) {
+        const int left = i ? expected[i - 1] : 0, upperLeft = i ? above[i - 1] : 0;
+        const int predictor = PlainPaeth(left, above[i], upperLeft);
+        // Even places take the values 0, 1, 2, ... in turn; odd ones show the predictor.
+        const int wanted = i % 2 ? predictor : static_cast<int>(i / 2);
+        row[i] = static_cast<uint8_t>(wanted - predictor);
+        expected[i] = static_cast<uint8_t>(wanted);
+      }
+      UnfilterPngRow(4, row.data(), above.data(), 1, kLength);
+      ASSERT_EQ(row, expected) << "above " << b << ", upper left " << c;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -262,18 +263,65 @@ TEST_F(BattleActionTest, TransformedEnemyBecomesTheOtherMonster) {
 
 // --- The queue and its checks
 
+struct TDropCase {
+  const char* name;
+  std::function<void(TKivgPlayerItem&)> spoil;
+};
+
 TEST_F(BattleActionTest, DroppedHeroActionLeavesTheQueue) {
   TKivSkillItem& skill = AddPowerSkill(5, 10, 0);
   skill.SpCost = 50;
-  TKivgPlayerItem& hero = Member(0);
-  hero.Sp = 0;
-  hero.ActState = 1;
-  Skill(hero, 5, atOneEnemy);
-  scene_->ActionQueue = {&hero, &Enemy(0)};
-  scene_->ExecuteNextAction();
-  EXPECT_EQ(scene_->ActionQueue, (std::deque<TKivgUnitItem*>{&Enemy(0)}));
-  EXPECT_EQ(hero.ActState, 0);
-  EXPECT_EQ(scene_->EventCheckPending, 1);
+  AddItem(3, itMedicine);
+  AddStopCondition(2).RecoveryRate = 0;
+  const TDropCase cases[] = {
+      {"a skill it cannot pay", [](TKivgPlayerItem& h) { Skill(h, 5, atOneEnemy); }},
+      {"an item the party no longer has", [](TKivgPlayerItem& h) { Item(h, 3, atOneHero); }},
+      {"a hero slot beyond the party",
+       [](TKivgPlayerItem& h) { Basic(h, baAttack, atOneHero, 2); }},
+      {"a hero disabled since",
+       [](TKivgPlayerItem& h) {
+         Basic(h, baAttack, atOneEnemy);
+         h.AddCondition(2);
+       }},
+      {"a hero who left the party",
+       [this](TKivgPlayerItem& h) {
+         Basic(h, baAttack, atOneEnemy);
+         party_.RemoveMember(h.Id);
+       }},
+  };
+  for (const TDropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKivgPlayerItem& hero = Hero(1);
+    if (!party_.IsMember(1)) party_.AddMember(1);
+    hero.RemoveCondition(2);
+    hero.Sp = 0;
+    hero.ActState = 1;
+    c.spoil(hero);
+    scene_->EventCheckPending = 0;
+    scene_->ActionQueue = {&hero, &Enemy(0)};
+    scene_->ExecuteNextAction();
+    EXPECT_EQ(scene_->ActionQueue, (std::deque<TKivgUnitItem*>{&Enemy(0)}));
+    EXPECT_EQ(hero.ActState, 0);
+    EXPECT_EQ(scene_->EventCheckPending, 1);
+    EXPECT_EQ(Enemy(0).Hp, kHp) << "nothing was done";
+  }
+}
+
+TEST_F(BattleActionTest, EnemySkillOnAnAllyItWouldNotAffectIsPassedOver) {
+  AddCondition(2, 50);
+  TKivSkillItem& cure = AddPowerSkill(6, 0, 2);
+  cure.AffectHp = 0;
+  cure.SpCost = 3;
+  cure.SetConditionCount(2);
+  cure.ConditionFlags[1] = 1;
+  Skill(Enemy(0), 6, atOneEnemy, 1);
+  EXPECT_TRUE(scene_->ExecuteAction(Enemy(0)));
+  EXPECT_EQ(Enemy(0).Sp, 10) << "nothing paid";
+
+  Enemy(1).AddCondition(2);
+  EXPECT_TRUE(scene_->ExecuteAction(Enemy(0)));
+  EXPECT_EQ(Enemy(0).Sp, 7);
+  EXPECT_FALSE(Enemy(1).HasCondition(2));
 }
 
 TEST_F(BattleActionTest, ActionWaitsWhileAnAnimationPlaysOrAnotherBattlerActs) {

@@ -40,8 +40,6 @@ using test::TTextCall;
 
 // The battle commands of the test game, by id.
 enum : int32_t { kAttack = 1, kMagic = 2, kGuard = 3, kBag = 4, kRun = 5, kOdd = 6 };
-// Rows of hero 1's command window.
-enum : int32_t { rAttack, rMagic, rGuard, rBag, rRun, rRow };
 
 constexpr int32_t kHeal = 1;    // a skill on the user
 constexpr int32_t kBolt = 2;    // a skill on one enemy
@@ -355,8 +353,12 @@ TEST_F(BattleCommandTest, SlidesMoveTheThreeWindowsEightPixelsAFrame) {
   EXPECT_EQ(frames.front(), (std::vector<int32_t>{-12, 64, 308}));
   EXPECT_EQ(frames.back(), (std::vector<int32_t>{-76, 0, 244}));
 
+  // A key pressed during a slide is dropped at its end.
   frames.clear();
+  backend_.HoldKeys(backend_.Frame() + 2, backend_.Frame() + 3, {TKey::Enter});
   scene_.SlideToPartyCommand();
+  MainInput->Update();
+  EXPECT_EQ(MainInput->Trigger & InputBit(kInputDecision), 0u);
   ASSERT_EQ(frames.size(), 9u);
   EXPECT_EQ(frames.front(), (std::vector<int32_t>{-64, 12, 256}));
   EXPECT_EQ(frames.back(), (std::vector<int32_t>{0, 76, 320}));
@@ -436,6 +438,13 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
     SetCommands(first, {kOdd});
     first.Action->Target = atOneEnemy;
   };
+  // A second medicine that works only on the field, listed after the potion.
+  const auto fieldMedicine = [](TKivBattleScene&, TKivgPlayerItem&, TKivgPlayerItem&) {
+    TKivItemItem& salve = *DbItem->FindOrAdd(2);
+    salve.Type = itMedicine;
+    salve.FieldOnly = 1;
+    GamePartyInfo->GainItem(2, 1);
+  };
   const TCommandCase cases[] = {
       {"attack the second enemy",
        nullptr,
@@ -514,6 +523,15 @@ TEST_F(BattleCommandTest, EachCommandDecidesItsActionOrReturnsToTheCommands) {
        1,
        {"decision", "decision"}},
       {"a command that does nothing", oddCommand, {E}, akBasic, baNothing, atNone, 0, 1, {}},
+      {"a field-only medicine refused, the list left",
+       fieldMedicine,
+       {D, D, D, E, R, E, X},
+       akItem,
+       0,
+       atNone,
+       0,
+       2,
+       {"decision", "buzzer", "cancel"}},
       {"commands cancelled", nullptr, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"commands cancelled over the faces", facesLayout, {X}, akNone, 0, atNone, 0, 1, {"cancel"}},
       {"no cancel over the enemy list", listLayout, {X}, akNone, 0, atNone, 0, 2, {}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,40 @@ TEST_F(BattleEffectsTest, DeadlyConditionKnocksOut) {
   EXPECT_TRUE(scene_->InflictCondition(Enemy(0), kDeathCondition, 100));
   EXPECT_EQ(Enemy(0).Hp, 0);
   EXPECT_EQ(Enemy(0).DeathFade, TKivgMonsterItem::kDeathFadeFrames);
+}
+
+TEST_F(BattleEffectsTest, ExtremeValuesFromDataStayInRange) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  Hero().Hp = 50;
+  EXPECT_TRUE(scene_->DealDamage(Hero(), kMin, kSure, kMax, 128));
+  EXPECT_EQ(Hero().Hp, kHp);
+  EXPECT_FALSE(scene_->DrainHp(Enemy(0), Hero(), kSure, kMin));
+  EXPECT_TRUE(scene_->InflictCondition(Enemy(0), kDeathCondition, kMax));
+
+  TKivStatusItem& odd = AddCondition(2, 50);
+  odd.HpEffect = 1;
+  odd.HpPerTurnRate = kMax;
+  odd.HpPerTurn = kMax;
+  odd.SpEffect = 0;
+  odd.SpPerTurnRate = kMin;
+  odd.SpPerTurn = kMin;
+  odd.MinTurns = kMax;
+  Hero().AddCondition(2);
+  Hero().SetConditionTurns(2, 65535);
+  scene_->AdvanceConditions(Hero());
+  EXPECT_EQ(Hero().GetConditionTurns(2), 65535) << "the counter stays at its limit";
+  EXPECT_EQ(Hero().Hp, kHp);
+
+  TKivItemItem& potion = AddItem(4, itMedicine);
+  potion.HpRecoveryRate = kMax;
+  potion.HpRecovery = kMax;
+  potion.SpRecoveryRate = kMin;
+  potion.SpRecovery = 1;
+  Hero().Action->ActionItemId = 4;
+  Hero().Hp = 1;
+  scene_->ApplyItemToHero(Hero(), Hero());
+  EXPECT_EQ(Hero().Hp, kHp);
 }
 
 TEST_F(BattleEffectsTest, EffectsClearTheMessageLinesBelowTheFirstFreeOne) {

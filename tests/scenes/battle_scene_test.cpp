@@ -12,6 +12,7 @@
 #include "database/database.h"
 #include "database/hero.h"
 #include "database/monster.h"
+#include "database/troop.h"
 #include "database/vocabulary.h"
 #include "platform/random.h"
 #include "scenes/battle/battle_windows.h"
@@ -19,6 +20,7 @@
 #include "state/script/battle_scripter.h"
 #include "tests/scenes/battle_fixture.h"
 #include "tools/gamekit/game_folder.h"
+#include "tools/gamekit/script.h"
 
 namespace tessel {
 namespace {
@@ -341,6 +343,49 @@ TEST(BattleFrames, AHeldDecisionShortensATimedWaitAfterItsLeastFrames) {
   world.Backend().HoldKeys(start, start + 100, {TKey::Enter});
   world.Scene().WaitFrames(5, 60);
   EXPECT_EQ(world.Backend().Frame() - start, 6);
+}
+
+// The slimes' pages: two at turn 0 that turn on a switch each, and one that ends the game
+// once switch kGameOverSwitch is on.
+constexpr int32_t kFirstSwitch = 4, kSecondSwitch = 5, kGameOverSwitch = 7;
+void AddTurnPages(gamekit::TGameFolder&) {
+  TKivMonGroupItem& slimes = DbMonGroup->Get(kb::trSlimes);
+  slimes.EventPages.ResetCount(3);
+  for (int32_t id : {1, 2}) {
+    TKivBattleEventPageItem& page = slimes.EventPages.Get(id);
+    page.Trigger.Flags = btTurn;
+    gamekit::TScript().Switch(id == 1 ? kFirstSwitch : kSecondSwitch, true).Into(page);
+  }
+  TKivBattleEventPageItem& over = slimes.EventPages.Get(3);
+  over.Trigger.Flags = btSwitchA;
+  over.Trigger.SwitchA = kGameOverSwitch;
+  gamekit::TScript().Add(gamekit::cmGameOver).Into(over);
+}
+
+TEST(BattleEvents, TurnStartPagesRunOneAfterAnotherOncePerClearingOfTheirFlags) {
+  TBattleWorld world(TParty::Strong, AddTurnPages);
+  // The set-up's turn start ran both turn-0 pages.
+  world.StartBattle(kb::trSlimes);
+  EXPECT_EQ(GameSystem->GetSwitch(kFirstSwitch), 1);
+  EXPECT_EQ(GameSystem->GetSwitch(kSecondSwitch), 1);
+  TKivBattleScene& scene = world.Scene();
+  GameSystem->SetSwitch(kFirstSwitch, 0);
+  scene.RunBattleEvents(nullptr, bmTurnStart);
+  EXPECT_EQ(GameSystem->GetSwitch(kFirstSwitch), 0);  // done until the flags are cleared
+  GameBattleScripter->ClearPageFlags();
+  scene.RunBattleEvents(nullptr, bmTurnStart);
+  EXPECT_EQ(GameSystem->GetSwitch(kFirstSwitch), 1);
+
+  // After an action the pages wait while a message is up.
+  GameBattleScripter->ClearPageFlags();
+  GameSystem->SetSwitch(kGameOverSwitch, 1);
+  scene.MessageBox->OpenLines();
+  scene.RunBattleEvents(nullptr, bmAfterAction);
+  EXPECT_EQ(GameSystem->SceneCode, scnBattle);
+  scene.MessageBox->Close();
+  // A page that ends the game unwinds the battle.
+  EXPECT_TRUE(TBattleWorld::Ends([&] { scene.RunBattleEvents(nullptr, bmAfterAction); }));
+  EXPECT_EQ(GameSystem->SceneCode, scnGameOver);
 }
 
 TEST(BattleEvents, ABattleWithNoPartyLeftEndsAsAnEscape) {
