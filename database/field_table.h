@@ -110,9 +110,7 @@ class TFieldTable : public TFieldIndex {
           record.*e.DoubleField = e.ResetDouble;
           break;
         case TShape::String:
-          // A record smaller than a string holds none; saying so keeps the optimiser from
-          // reasoning about a string inside the small records.
-          if constexpr (sizeof(T) >= sizeof(std::string)) record.*e.StringField = e.ResetString;
+          record.*e.StringField = e.ResetString;
           break;
         case TShape::Custom:
           if (e.Reset) e.Reset(record);
