@@ -1,6 +1,6 @@
 // Battles played whole by playtest on the gamekit battle game: battle tests from the
 // program's words, an event battle from the title with its result branches and a save
-// read back by kivdump, and a random encounter that is lost.
+// read back by kivdump, and a random encounter that is lost; and a field battle of the demo.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/integration/playtest_run.h"
 #include "tools/gamekit/art.h"
 #include "tools/gamekit/battle_game.h"
+#include "tools/gamekit/demo_game.h"
 #include "tools/gamekit/game_folder.h"
 #include "tools/gamekit/script.h"
 
@@ -34,6 +37,8 @@ using nlohmann::ordered_json;
 constexpr const char* kBattleTestWords = "BattleTest HideTitle Window 1 0 0 0";
 // Far more frames than any battle here lasts: a run that uses them all did not end.
 constexpr int64_t kFrameLimit = 6000;
+// The demo's field battle runs this long, with the save after it.
+constexpr int64_t kDemoBattleFrames = 8600;
 
 // The decision key tapped every 12 frames from `first` to `last`.
 std::string DecisionPresses(int64_t first, int64_t last) {
@@ -219,6 +224,65 @@ TEST_F(BattlePlaytest, ALostRandomBattleEndsTheGame) {
     if (fs::exists(run.Capture(frame)) && showsGameOver(test::ReadCapture(run.Capture(frame))))
       shown = true;
   EXPECT_TRUE(shown) << "the game over picture never showed";
+}
+
+// The demo from its title: off the bridge and south into Greenreach, where the party walks
+// east and west until the field's monsters meet it, fights them with the decision key, then
+// reads the sign it stands by and saves from the menu. The run is the seed's: another seed
+// meets other monsters at another step.
+std::string DemoFieldBattleKeys() {
+  std::map<int64_t, std::set<std::string>> held;
+  const auto hold = [&](int64_t from, int64_t frames, const std::string& key) {
+    for (int64_t f = from; f < from + frames; ++f) held[f].insert(key);
+  };
+  hold(180, 2, "decision");  // title: new game
+  hold(320, 2, "decision");  // the opening's two messages
+  hold(360, 2, "decision");
+  hold(400, 40, "down");  // off the bridge and out of the village
+  hold(560, 16, "down");
+  for (int64_t t = 600; t < 1100; t += 140) {
+    hold(t, 60, "right");
+    hold(t + 70, 60, "left");
+  }
+  for (int64_t f = 1100; f < 7700; f += 12) hold(f, 2, "decision");  // the battle
+  hold(8200, 2, "decision");                                         // the sign's message
+  hold(8260, 2, "cancel");                                           // the menu
+  for (int64_t i = 0; i < 7; ++i) hold(8320 + 10 * i, 2, "down");    // "Save"
+  hold(8400, 2, "decision");
+  hold(8460, 2, "decision");  // file 1
+  std::string script;
+  std::string last = "none";
+  for (int64_t f = 0; f < kDemoBattleFrames; ++f) {
+    std::string keys;
+    if (const auto it = held.find(f); it != held.end())
+      for (const std::string& key : it->second) keys += " " + key;
+    if (keys == last) continue;
+    script += std::to_string(f) + keys + "\n";
+    last = keys;
+  }
+  return script;
+}
+
+TEST_F(BattlePlaytest, TheDemoWinsAFieldBattleAndSavesItsSpoils) {
+  test::TempFolder game;
+  fs::copy(TESSEL_DEMO_FOLDER, game.Path(), fs::copy_options::recursive);
+  const test::TPlaytestRun run = test::RunPlaytest(
+      game.Path(), {.Frames = kDemoBattleFrames, .Seed = 11, .Keys = DemoFieldBattleKeys()},
+      scratch_, "demo");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const fs::path save = game.Path() / "Save01.ksd";
+  ASSERT_TRUE(fs::exists(save)) << "nothing saved";
+  const ordered_json dump = ordered_json::parse(test::Kivdump(save, scratch_));
+  EXPECT_EQ(dump.at("GameParty").at("MapId"), gamekit::demo::mpField);
+  const ordered_json& party = dump.at("GamePartyInfo");
+  EXPECT_EQ(party.at("BattleCount"), 1);
+  EXPECT_EQ(party.at("VictoryCount"), 1);
+  EXPECT_GT(party.at("Gold").get<int32_t>(), 0);
+  // Both heroes gained the same experience: Mira started a level up, at 600.
+  const ordered_json& heroes = dump.at("GameHeroes");
+  const int32_t gained = heroes.at(gamekit::demo::hrAlden - 1).at("Exp");
+  EXPECT_GT(gained, 0);
+  EXPECT_EQ(heroes.at(gamekit::demo::hrMira - 1).at("Exp").get<int32_t>(), 600 + gained);
 }
 
 }  // namespace
