@@ -97,6 +97,9 @@ class TFieldGame {
     WritePicture(folder_);
     GameFolder = folder_.string() + "/";
     form_ = std::make_unique<TFormKivGameMain>(std::vector<std::string>{});
+    // The same walks and the same snow every run.
+    form_->FixedSeed = true;
+    form_->Seed = 1;
     form_->FormCreate();
     form_->FormShow();
     GameSaveData->NewGame();

@@ -305,11 +305,17 @@ void TVellumBoard::CopyFrom(int32_t x, int32_t y, const TRect& sourceRect,
   }
 }
 
-void TVellumBoard::Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSheet& sheet) {
+void TVellumBoard::Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSheet& sheet,
+                        TSourceRows rows) {
   SyncBrightness(sheet);
-  int32_t sx = sourceRect.Left, sy = sourceRect.Top;
+  // Unscaled, leaving out rows is drawing a shorter rectangle lower down.
+  const int32_t visibleTop = std::max(sourceRect.Top, rows.First);
+  const int32_t visibleBottom = std::min(sourceRect.Bottom, rows.Last);
+  if (visibleBottom <= visibleTop) return;
+  y = ToInt32(int64_t{y} + visibleTop - sourceRect.Top);
+  int32_t sx = sourceRect.Left, sy = visibleTop;
   int32_t w = ToInt32(int64_t{sourceRect.Right} - sourceRect.Left);
-  int32_t h = ToInt32(int64_t{sourceRect.Bottom} - sourceRect.Top);
+  int32_t h = ToInt32(int64_t{visibleBottom} - visibleTop);
   if (!ClipRectCopy(sx, sy, w, h, x, y, sheet.Width(), sheet.Height(), width_, height_)) return;
   WithPutter(sheet, [&](auto put) {
     for (int32_t row = 0; row < h; ++row) {
@@ -319,14 +325,14 @@ void TVellumBoard::Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSh
   });
 }
 
-void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
-                               const TRect& sourceRect) {
+void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet, const TRect& sourceRect,
+                               TSourceRows rows) {
   const int64_t srcWidth = int64_t{sourceRect.Right} - sourceRect.Left;
   const int64_t srcHeight = int64_t{sourceRect.Bottom} - sourceRect.Top;
   const int64_t dstWidth = int64_t{destRect.Right} - destRect.Left;
   const int64_t dstHeight = int64_t{destRect.Bottom} - destRect.Top;
   if (srcWidth == dstWidth && srcHeight == dstHeight) {
-    Draw(destRect.Left, destRect.Top, sourceRect, sheet);
+    Draw(destRect.Left, destRect.Top, sourceRect, sheet, rows);
     return;
   }
   SyncBrightness(sheet);
@@ -339,11 +345,16 @@ void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
   const int64_t dy =
       SourceRun(destRect.Top, dstHeight, sourceRect.Top, srcHeight, height_, sheet.Height(), rows_);
   if (columns_.empty() || rows_.empty()) return;
+  // The source rows only grow down the board, so the visible ones are one run of them.
+  const size_t firstRow =
+      static_cast<size_t>(std::lower_bound(rows_.begin(), rows_.end(), rows.First) - rows_.begin());
+  const size_t lastRow =
+      static_cast<size_t>(std::lower_bound(rows_.begin(), rows_.end(), rows.Last) - rows_.begin());
 
   const int32_t* columns = columns_.data();
   const int32_t width = static_cast<int32_t>(columns_.size());
   WithPutter(sheet, [&](auto put) {
-    for (size_t j = 0; j < rows_.size(); ++j) {
+    for (size_t j = firstRow; j < lastRow; ++j) {
       const uint8_t* src = sheet.ScanLine(rows_[j]);
       put(ScanLine(static_cast<int32_t>(dy + static_cast<int64_t>(j))) + dx, width,
           [src, columns](int32_t i) { return src[columns[i]]; });
@@ -352,18 +363,19 @@ void TVellumBoard::StretchDraw(const TRect& destRect, TVellumSheet& sheet,
 }
 
 void TVellumBoard::DrawZoomed(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
-                              int32_t hw, int32_t hh, double zoom) {
+                              int32_t hw, int32_t hh, double zoom, TSourceRows rows) {
   if (zoom == 1.0) {
-    Draw(ToInt32(int64_t{x} - hw), ToInt32(int64_t{y} - hh), sourceRect, sheet);
+    Draw(ToInt32(int64_t{x} - hw), ToInt32(int64_t{y} - hh), sourceRect, sheet, rows);
     return;
   }
   const TRect dest{RoundEven(x - hw * zoom), RoundEven(y - hh * zoom), RoundEven(x + hw * zoom),
                    RoundEven(y + hh * zoom)};
-  StretchDraw(dest, sheet, sourceRect);
+  StretchDraw(dest, sheet, sourceRect, rows);
 }
 
 void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
-                               int32_t ox, int32_t oy, int32_t angle, double zoom) {
+                               int32_t ox, int32_t oy, int32_t angle, double zoom,
+                               TSourceRows rows) {
   if (!(zoom > 0)) return;
   SyncBrightness(sheet);
   const double s = TableSin(angle), c = TableCos(angle);
@@ -384,8 +396,8 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
   // Pixels are taken only from the source rectangle, and only where it lies on the sheet.
   const int64_t uLo = std::max<int64_t>(sourceRect.Left, 0) * 65536;
   const int64_t uHi = std::min<int64_t>(sourceRect.Right, sheet.Width()) * 65536;
-  const int64_t vLo = std::max<int64_t>(sourceRect.Top, 0) * 65536;
-  const int64_t vHi = std::min<int64_t>(sourceRect.Bottom, sheet.Height()) * 65536;
+  const int64_t vLo = std::max<int64_t>({sourceRect.Top, rows.First, 0}) * 65536;
+  const int64_t vHi = std::min<int64_t>({sourceRect.Bottom, rows.Last, sheet.Height()}) * 65536;
   if (uHi <= uLo || vHi <= vLo) return;
 
   const int64_t du = TruncCoordinate(kFixedOne * c / zoom);
@@ -447,7 +459,7 @@ void TVellumBoard::DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const 
 
 void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect,
                             int32_t hw, int32_t hh, int32_t amplitude, int32_t period,
-                            int32_t phase, double zoom) {
+                            int32_t phase, double zoom, TSourceRows rows) {
   SyncBrightness(sheet);
   const int64_t halfW = TruncCoordinate(hw * zoom), halfH = TruncCoordinate(hh * zoom);
   const int64_t left = x - halfW, top = y - halfH, right = x + halfW, bottom = y + halfH;
@@ -509,6 +521,7 @@ void TVellumBoard::DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRe
       const int64_t rel = std::min(sh - 1, scaled - (sy - sourceRect.Top));
       const int64_t row = sy + rel;
       if (row < 0 || row >= sheet.Height() || row < sourceRect.Top) continue;
+      if (row < rows.First || row >= rows.Last) continue;
       const int32_t srcRow = static_cast<int32_t>(row);
       const int64_t shift = shifts_[j];
       const int64_t first = std::max<int64_t>({0, -dx - shift, onSheetFirst});

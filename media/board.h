@@ -8,6 +8,15 @@
 
 namespace tessel {
 
+// The source rows [First, Last) that a sheet draw takes pixels from; the other rows count
+// as see-through. The draw's size and place stay those of the whole source rectangle, so
+// two draws with complementary rows put one picture together, each part at its own
+// opacity.
+struct TSourceRows {
+  int32_t First = INT32_MIN;
+  int32_t Last = INT32_MAX;
+};
+
 // A 16-bit RGB565 drawing target (red bits 11-15, green 5-10, blue 0-4), rows top-down
 // with no gap between them, and a brightness that every sheet drawn on it takes over.
 // Sheet draws write each pixel as Colors[index] of the sheet: skipped for index 0 when the
@@ -51,24 +60,27 @@ class TVellumBoard {
   void CopyFrom(int32_t x, int32_t y, const TRect& sourceRect, const TVellumBoard& source);
 
   // Draws the sheet rectangle with its top-left corner at (x, y), clipped to both.
-  void Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSheet& sheet);
+  void Draw(int32_t x, int32_t y, const TRect& sourceRect, TVellumSheet& sheet,
+            TSourceRows rows = {});
   // Draws the sheet rectangle scaled (nearest neighbour) to the destination rectangle.
-  void StretchDraw(const TRect& destRect, TVellumSheet& sheet, const TRect& sourceRect);
+  void StretchDraw(const TRect& destRect, TVellumSheet& sheet, const TRect& sourceRect,
+                   TSourceRows rows = {});
   // Draws the sheet rectangle centred on (x, y), scaled by `zoom`; hw and hh are half the
   // source size. Zoom 1 draws unscaled at (x - hw, y - hh).
   void DrawZoomed(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect, int32_t hw,
-                  int32_t hh, double zoom);
+                  int32_t hh, double zoom, TSourceRows rows = {});
   // Draws the sheet rectangle rotated by `angle` (256 steps per turn, clockwise on screen)
   // and scaled by `zoom` about the anchor (ox, oy) of the rectangle, which lands on (x, y).
   // The rectangle must lie inside the sheet. Nothing for zoom 0 or less.
   void DrawRotated(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect, int32_t ox,
-                   int32_t oy, int32_t angle, double zoom);
+                   int32_t oy, int32_t angle, double zoom, TSourceRows rows = {});
   // Draws the sheet rectangle centred on (x, y), scaled by `zoom`, each row shifted sideways
   // by amplitude x zoom x sin of (phase + row x 256 / period); one cycle every `period`
   // source rows. Nothing for period 0 or less. The rectangle's columns must lie inside the
   // sheet.
   void DrawWave(int32_t x, int32_t y, TVellumSheet& sheet, const TRect& sourceRect, int32_t hw,
-                int32_t hh, int32_t amplitude, int32_t period, int32_t phase, double zoom);
+                int32_t hh, int32_t amplitude, int32_t period, int32_t phase, double zoom,
+                TSourceRows rows = {});
 
   // The board as a 24-bit picture (each channel widened by repeating its top bits), for
   // writing frames out as PNG.

@@ -267,18 +267,24 @@ void TKivgPictureItem::Draw(TVellumBoard& board) {
   const int32_t hh = bottom_.Height() / 2;
   const double zoom = Magnify / kPercent;
   const int32_t angle = AngleSteps(RotationAngle);
-  auto draw = [&](TVellumSheet& sheet) {
+  auto draw = [&](TVellumSheet& sheet, TSourceRows rows) {
     const TRect bounds = sheet.GetBounds();
     if (Effect == kWave)
       board.DrawWave(x, y, sheet, bounds, hw, hh, RoundEven(EffectPower * kWaveAmplitudePerPower),
-                     kWavePeriod, WavePhase, zoom);
+                     kWavePeriod, WavePhase, zoom, rows);
     else if (Effect == kRotation || (Effect == kNoEffect && angle != 0))
-      board.DrawRotated(x, y, sheet, bounds, hw, hh, angle, zoom);
+      board.DrawRotated(x, y, sheet, bounds, hw, hh, angle, zoom, rows);
     else
-      board.DrawZoomed(x, y, sheet, bounds, hw, hh, zoom);
+      board.DrawZoomed(x, y, sheet, bounds, hw, hh, zoom, rows);
   };
-  draw(top_);
-  if (UseTransparentColor) draw(bottom_);
+  if (UseTransparentColor) {
+    // Each sheet holds nothing but see-through pixels outside its own half: only that half
+    // is drawn.
+    draw(top_, TSourceRows{0, hh});
+    draw(bottom_, TSourceRows{hh, bottom_.Height()});
+  } else {
+    draw(top_, TSourceRows{});
+  }
 }
 
 void TKivgPictureItem::ScrollBy(double dx, double dy) {

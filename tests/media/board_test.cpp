@@ -575,6 +575,61 @@ TEST_F(BoardTest, SourceRectanglesOffTheSheetDrawOnlyTheSheetsPixels) {
     }
 }
 
+// Drawing only some source rows puts on the board exactly what drawing the whole sheet
+// does when the other rows are see-through: same place, same size, for every kind of draw,
+// opaque or blended, and for row ranges partly or wholly off the sheet.
+TEST_F(BoardTest, SourceRowsDrawLikeSeeThroughOtherRows) {
+  using TDrawCall = void (*)(TVellumBoard&, TVellumSheet&, TSourceRows);
+  const TDrawCall draws[] = {
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.Draw(-3, 5, TRect{1, 2, 12, 10}, s, r);
+      },
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.StretchDraw(TRect{2, -4, 29, 23}, s, TRect{-2, 1, 12, 10}, r);
+      },
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.DrawZoomed(16, 12, s, s.GetBounds(), 6, 5, 1.0, r);
+      },
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.DrawZoomed(16, 12, s, s.GetBounds(), 6, 5, 0.75, r);
+      },
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.DrawRotated(15, 11, s, s.GetBounds(), 6, 5, 37, 1.3, r);
+      },
+      [](TVellumBoard& b, TVellumSheet& s, TSourceRows r) {
+        b.DrawWave(16, 12, s, s.GetBounds(), 6, 5, 3, 32, 40, 1.6, r);
+      },
+  };
+  const TSourceRows rowRanges[] = {
+      {0, 5},          {5, 10}, {3, 4}, {INT32_MIN, 2}, {8, 1000},
+      {-5, INT32_MAX}, {6, 6},  {7, 2}, {20, 30},       {INT32_MIN, INT32_MAX}};
+  constexpr int32_t kW = 12, kH = 10;
+  for (const int32_t opacity : {255, 90}) {
+    for (size_t d = 0; d < std::size(draws); ++d) {
+      for (const TSourceRows& rows : rowRanges) {
+        const std::string where = "draw " + std::to_string(d) + " rows " +
+                                  std::to_string(rows.First) + ".." + std::to_string(rows.Last) +
+                                  " opacity " + std::to_string(opacity);
+        TVellumSheet whole, blanked;
+        for (TVellumSheet* sheet : {&whole, &blanked}) {
+          MakeSheet(*sheet, kW, kH, Grid);
+          sheet->Transparent = true;
+          sheet->Opacity = opacity;
+        }
+        for (int32_t y = 0; y < kH; ++y)
+          if (y < rows.First || y >= rows.Last)
+            std::fill(blanked.ScanLine(y), blanked.ScanLine(y) + kW, uint8_t{0});
+        Reset(32, 24);
+        draws[d](board, blanked, TSourceRows{});
+        const std::vector<uint16_t> expected = Pixels();
+        Reset(32, 24);
+        draws[d](board, whole, rows);
+        ASSERT_EQ(Pixels(), expected) << where;
+      }
+    }
+  }
+}
+
 TEST_F(BoardTest, CopyFromBoards) {
   TVellumBoard source;
   source.SetSize(4, 3);
