@@ -137,7 +137,7 @@ TEST(BattleAnimation, TableLoadRemovesSurplusFromTheEndAndParsesEveryItem) {
   };
   for (const auto& c : cases) {
     TKivAnimation table;
-    for (int id : c.before) table.FindOrAdd(id)->Name = "o";
+    for (int id : c.before) table.FindOrAdd(id)->Name = 'o';
     LoadHex(table, TableHex(c.stream));
     EXPECT_EQ(Names(table), c.after) << TableHex(c.stream);
   }

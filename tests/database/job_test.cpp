@@ -31,7 +31,7 @@ TEST(Job, ResetRecordWritesOnlyItsBlocksAndReloadsByteExact) {
 TEST(Job, ChangedRecordRoundTrips) {
   TKivJobItem job(2);
   job.Name = "Knight";
-  job.Kept2 = "k";
+  job.Kept2 = 'k';
   job.TwoWeapons = 1;
   job.BattlerAnimationId = 3;
   job.SetParamCurve(5, 1, 60000);

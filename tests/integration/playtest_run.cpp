@@ -127,8 +127,10 @@ TPlaytestRun RunPlaytest(const fs::path& game, const TPlaytestSetup& setup,
   }
   if (!setup.CaptureAt.empty()) {
     std::string frames;
-    for (int64_t frame : setup.CaptureAt)
-      frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    for (int64_t frame : setup.CaptureAt) {
+      if (!frames.empty()) frames += ',';
+      frames += std::to_string(frame);
+    }
     command += " --capture " + ShellQuote(run.CaptureDir.string()) + " --capture-at " + frames;
   }
   run.Status =

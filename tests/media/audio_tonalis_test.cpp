@@ -182,9 +182,9 @@ TEST_F(Tonalis, SameSoundTwiceUsesItsSlotsNextInstance) {
 TEST_F(Tonalis, SlotsTakenInTurnWhenAllArePlayingOrReserved) {
   Open(false);
   for (int i = 0; i < 4; ++i)
-    ASSERT_EQ(TonalisReserveSound(Wave("r" + std::to_string(i) + ".wav").c_str()), TonalisTrue);
+    ASSERT_EQ(TonalisReserveSound(Wave('r' + std::to_string(i) + ".wav").c_str()), TonalisTrue);
   for (int i = 0; i < 12; ++i)
-    ASSERT_EQ(TonalisPlaySoundEx(Wave("p" + std::to_string(i) + ".wav").c_str(), 100, 100, 50),
+    ASSERT_EQ(TonalisPlaySoundEx(Wave('p' + std::to_string(i) + ".wav").c_str(), 100, 100, 50),
               TonalisTrue);
   EXPECT_EQ(MainAudio->LastSlot(), 15);
   // Every slot is reserved or playing: the next new sound goes to (last + 1) mod 16, even a

@@ -92,11 +92,11 @@ TEST(CharSetGraphic, EndUseEvictsUnusedSheetsOnlyWhileTwentyOrMoreAreCached) {
   for (const Case& c : cases) {
     TKivCharSetGraphic cache;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < c.cached; ++i) RequireMissing(cache, "s" + std::to_string(i));
+    for (int i = 0; i < c.cached; ++i) RequireMissing(cache, 's' + std::to_string(i));
     cache.BeginUse();
     for (int i = 0; i < c.cached; ++i) {
       if (std::find(c.unused.begin(), c.unused.end(), i) == c.unused.end())
-        cache.Require("s" + std::to_string(i));
+        cache.Require('s' + std::to_string(i));
     }
     cache.EndUse();
     testing::internal::GetCapturedStderr();

@@ -30,6 +30,7 @@ Bytes XyzFile(uint16_t width, uint16_t height, const Bytes& plain, size_t keep =
                 static_cast<uint8_t>(width >> 8),
                 static_cast<uint8_t>(height),
                 static_cast<uint8_t>(height >> 8)};
+  file.reserve(file.size() + packed.size());
   file.insert(file.end(), packed.begin(), packed.end());
   return file;
 }

@@ -81,7 +81,7 @@ class BattleWindowsTest : public test::WindowGameTest {
   void MakeTroop(const std::vector<int32_t>& ids) {
     for (int32_t id : ids) {
       TKivMonsterItem& monster = *DbMonster->FindOrAdd(id);
-      monster.Name = "M" + std::to_string(id);
+      monster.Name = 'M' + std::to_string(id);
       monster.MaxHp = 50;
       enemies_.Append()->Setup(id);
     }
@@ -604,7 +604,7 @@ TEST_F(BattleWindowsTest, EnemyListKeepsTenEnemies) {
 TEST_F(BattleWindowsTest, ConditionsOfTheSelectedEnemyReplaceTheMessageBox) {
   for (int32_t id = 1; id <= 6; ++id) {
     TKivStatusItem& c = *DbStatus->FindOrAdd(id);
-    c.Name = "C" + std::to_string(id);
+    c.Name = 'C' + std::to_string(id);
     c.Color = id + 2;
     c.Priority = 10 * id;
   }
@@ -627,7 +627,7 @@ TEST_F(BattleWindowsTest, ConditionsOfTheSelectedEnemyReplaceTheMessageBox) {
   TKivWindow expected;
   expected.Open(0, 0, 320, 32, false);
   for (int32_t c = 0; c < 5; ++c)
-    expected.DrawText(c * 54 + 8, 8, "C" + std::to_string(6 - c), 8 - c, true);
+    expected.DrawText(c * 54 + 8, 8, 'C' + std::to_string(6 - c), 8 - c, true);
   EXPECT_TRUE(SameSheets(list.ConditionWindow.WindowSheet, expected.WindowSheet));
   // The box was drawn onto the screen.
   EXPECT_NE(ScreenAt(10, 10), kUntouched);

@@ -62,7 +62,7 @@ class MenuGameTest : public WindowGameTest {
     for (int32_t id : ids) {
       TKivPlayerItem& hero = *DbPlayer->FindOrAdd(id);
       if (id != 1) gamekit::SetCurves(hero, {50, 10, 10, 10, 10, 20}, {5, 1, 1, 1, 1, 1});
-      hero.Name = k < names.size() ? names[k] : "H" + std::to_string(id);
+      hero.Name = k < names.size() ? names[k] : 'H' + std::to_string(id);
       ++k;
     }
     heroes_.Reset();

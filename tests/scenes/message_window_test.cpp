@@ -261,7 +261,7 @@ class ChoiceTest : public MessageWindowTest {
   ChoiceTest() : frame_(std::make_unique<TKivgScriptData>(1)) {}
   void Choices(int32_t cancel, int32_t count) {
     Box({"pick"});
-    for (int32_t i = 0; i < count; ++i) window_.AddChoice("c" + std::to_string(i));
+    for (int32_t i = 0; i < count; ++i) window_.AddChoice('c' + std::to_string(i));
     window_.CancelChoice = cancel;
     window_.Result = TKivgResultHandle(*frame_, 0);
     frame_->Results.at(0) = 200;

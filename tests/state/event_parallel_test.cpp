@@ -164,10 +164,12 @@ TEST_F(EventParallelTest, EventsRebuiltUnderTheirOwnScriptLeaveNothingDangling) 
   (void)registered;
   ParallelPage(1, gamekit::TScript().Add(kTransferCode).Comment("after"), false);
   Enter(2, 5, 5);
-  const TKivgEventItem* before = &map_.Events.Get(1);
+  // The old event's scripter outlives the rebuild, so the new event's cannot share its
+  // address; the events themselves may (the allocator can hand the freed block back).
+  const TKivgRegularScripter* before = map_.Events.Get(1).Scripter.get();
   Frame();  // event 1 goes in the middle of its own script's command
   TKivgEventItem& after = map_.Events.Get(1);
-  EXPECT_NE(&after, before);
+  EXPECT_NE(after.Scripter.get(), before) << "event 1 is rebuilt";
   EXPECT_FALSE(after.Scripter->IsRunning()) << "the new event starts on its next frame";
 }
 

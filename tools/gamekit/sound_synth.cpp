@@ -65,9 +65,8 @@ void AddVoice(TWave& wave, double start, double seconds, double from, double to,
 
 std::vector<uint8_t> WaveFileBytes(const TWave& wave) {
   const uint32_t dataBytes = static_cast<uint32_t>(wave.Samples.size() * 2);
-  std::vector<uint8_t> out;
+  std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
   out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
   PutLittle(out, 36 + dataBytes, 4);
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   PutLittle(out, 16, 4);                                          // format chunk size
