@@ -100,13 +100,13 @@ BENCHMARK(BM_VarIntWalk)->Unit(benchmark::kMillisecond);
 // the other tables hold only records in their reset state, made by their constructors, and
 // their few chunks (blocks and strings that are always saved) go where the record's declaration
 // puts them.
-class TPlainDataBaseReader {
+class TPlainDataBaseReader : TByteReader {
  public:
-  TPlainDataBaseReader(const uint8_t* bytes, size_t size) : next_(bytes), end_(bytes + size) {}
+  TPlainDataBaseReader(const uint8_t* bytes, size_t size) : TByteReader{bytes, bytes + size} {}
 
   void DataBase() {
     if (String(Length()) != kDataBaseHeader) throw EReadError(SNotDataBaseFile);
-    while (next_ != end_) {
+    while (Next != End) {
       const int32_t id = VarInt();
       const uint8_t* tableEnd = ChunkEnd(VarInt());
       switch (id) {
@@ -132,39 +132,15 @@ class TPlainDataBaseReader {
           }
           break;
       }
-      next_ = tableEnd;
+      Next = tableEnd;
     }
   }
 
  private:
-  uint8_t Byte() {
-    if (next_ == end_) throw EReadError(SStreamReadError);
-    return *next_++;
-  }
-  int32_t VarInt() {
-    uint32_t value = 0;
-    uint8_t byte;
-    do {
-      byte = Byte();
-      value = (value << 7) | (byte & 0x7F);
-    } while (byte & 0x80);
-    return static_cast<int32_t>(value);
-  }
-  size_t Length() {
-    const auto n = static_cast<uint32_t>(VarInt());
-    if (n > static_cast<size_t>(end_ - next_)) throw EReadError(SStreamReadError);
-    return n;
-  }
   const uint8_t* ChunkEnd(int32_t length) {
-    if (static_cast<uint32_t>(length) > static_cast<size_t>(end_ - next_))
+    if (static_cast<uint32_t>(length) > static_cast<size_t>(End - Next))
       throw EReadError(SStreamReadError);
-    return next_ + static_cast<uint32_t>(length);
-  }
-  const uint8_t* Take(size_t n) {
-    if (n > static_cast<size_t>(end_ - next_)) throw EReadError(SStreamReadError);
-    const uint8_t* at = next_;
-    next_ += n;
-    return at;
+    return Next + static_cast<uint32_t>(length);
   }
   std::string String(size_t n) { return {reinterpret_cast<const char*>(Take(n)), n}; }
   void Block(std::vector<uint8_t>& block, size_t n) {
@@ -186,7 +162,7 @@ class TPlainDataBaseReader {
       const int32_t length = VarInt();
       const uint8_t* chunkEnd = ChunkEnd(length);
       field(id, static_cast<size_t>(static_cast<uint32_t>(length)));
-      next_ = chunkEnd;
+      Next = chunkEnd;
     }
   }
 
@@ -211,10 +187,10 @@ class TPlainDataBaseReader {
   void Script(TKivBaseEventPageItem& page) {
     std::vector<TKivEventScriptLine>& lines = page.Script.Lines;
     lines.clear();
-    const uint8_t* const end = end_;
-    next_ = page.Packed.data();
-    end_ = next_ + page.Packed.size();
-    while (next_ != end_) {
+    const uint8_t* const end = End;
+    Next = page.Packed.data();
+    End = Next + page.Packed.size();
+    while (Next != End) {
       TKivEventScriptLine& line = lines.emplace_back();
       line.Code = VarInt();
       line.Indent = VarInt();
@@ -222,7 +198,7 @@ class TPlainDataBaseReader {
       line.Params.resize(Length());
       for (int32_t& p : line.Params) p = VarInt();
     }
-    end_ = end;
+    End = end;
   }
 
   void CommonEvent(TKivCommonEventItem& event) {
@@ -250,9 +226,9 @@ class TPlainDataBaseReader {
           throw std::logic_error("common event chunk the reference does not read");
       }
     });
-    const uint8_t* at = next_;
+    const uint8_t* at = Next;
     Script(event);
-    next_ = at;
+    Next = at;
   }
 
   void Troop(TKivMonGroupItem& troop) {
@@ -325,9 +301,9 @@ class TPlainDataBaseReader {
           throw std::logic_error("battle page chunk the reference does not read");
       }
     });
-    const uint8_t* at = next_;
+    const uint8_t* at = Next;
     Script(page);
-    next_ = at;
+    Next = at;
   }
 
   // A record in its reset state: the chunks it always saves, by its declaration.
@@ -370,9 +346,6 @@ class TPlainDataBaseReader {
       ResetRecord(*catalog.Items.back());
     }
   }
-
-  const uint8_t* next_;
-  const uint8_t* end_;
 };
 
 std::vector<uint8_t> SavedDataBase() {

@@ -10,6 +10,7 @@
 
 #include "database/catalog.h"
 #include "database/field_table.h"
+#include "database/record_stream.h"
 #include "platform/exception.h"
 #include "platform/stream.h"
 
@@ -121,28 +122,8 @@ BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond);
 
 // The reference: the same records decoded into the same objects by a loop written for
 // this one format, with no framework in between. Loading should stay within 2x of it.
-struct TPlainReader {
-  const uint8_t* next;
-  const uint8_t* end;
-
-  uint8_t Byte() {
-    if (next == end) throw EReadError(SStreamReadError);
-    return *next++;
-  }
-  int32_t VarInt() {
-    uint32_t value = 0;
-    uint8_t byte;
-    do {
-      byte = Byte();
-      value = (value << 7) | (byte & 0x7F);
-    } while (byte & 0x80);
-    return static_cast<int32_t>(value);
-  }
-  void Bytes(void* to, size_t n) {
-    if (static_cast<size_t>(end - next) < n) throw EReadError(SStreamReadError);
-    std::memcpy(to, next, n);
-    next += n;
-  }
+struct TPlainReader : TByteReader {
+  void Bytes(void* to, size_t n) { std::memcpy(to, Take(n), n); }
   std::string String(size_t n) {
     std::string text(n, '\0');
     Bytes(text.data(), n);
@@ -157,9 +138,9 @@ struct TPlainReader {
       const int32_t id = VarInt();
       if (id == 0) return;
       const uint32_t length = static_cast<uint32_t>(VarInt());
-      const uint8_t* payloadEnd = next + length;
+      const uint8_t* payloadEnd = Next + length;
       field(id, length);
-      next = payloadEnd;
+      Next = payloadEnd;
     }
   }
 
@@ -255,7 +236,7 @@ void CheckPlainLoopMatches(const TMemoryStream& bytes) {
   TMemoryStream a(bytes.Data(), static_cast<size_t>(bytes.Size()));
   TTypedCatalog<TBenchItem> loaded, plain;
   loaded.LoadFromStream(a);
-  TPlainReader{bytes.Data(), bytes.Data() + bytes.Size()}.Catalog(plain);
+  TPlainReader{{bytes.Data(), bytes.Data() + bytes.Size()}}.Catalog(plain);
   TMemoryStream x, y;
   loaded.SaveToStream(x);
   plain.SaveToStream(y);
@@ -269,7 +250,7 @@ void BM_LoadCatalogPlainLoop(benchmark::State& state) {
     state.PauseTiming();
     auto catalog = std::make_unique<TTypedCatalog<TBenchItem>>();
     state.ResumeTiming();
-    TPlainReader{bytes.Data(), bytes.Data() + bytes.Size()}.Catalog(*catalog);
+    TPlainReader{{bytes.Data(), bytes.Data() + bytes.Size()}}.Catalog(*catalog);
     benchmark::DoNotOptimize(catalog->Count());
     state.PauseTiming();
     catalog.reset();
