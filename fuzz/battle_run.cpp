@@ -24,6 +24,7 @@
 #include "database/monster.h"
 #include "database/skill.h"
 #include "database/troop.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/event_pump.h"
 #include "platform/exception.h"
 #include "platform/headless/headless_audio.h"
@@ -52,34 +53,15 @@ constexpr uint8_t kDamageOneIn = 4;
 constexpr int32_t kMaxPatches = 8;
 
 // Values taken from the input in turn; 0 once it is used up.
-class TReader {
+class TReader : public fuzz::TFuzzInput {
  public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  using TFuzzInput::TFuzzInput;
   bool Bit() { return Byte() & 1; }
-  int32_t Int() {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-    int32_t result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-  }
-  // A small value 0 .. n - 1, or any value at all when the byte says so.
-  int32_t Pick(int32_t n) {
-    const uint8_t b = Byte();
-    return b == 255 ? Int() : b % n;
-  }
   // A value a battle might use (0 .. 2 * scale), or any value at all now and then.
   int32_t Stat(int32_t scale) {
     const uint8_t b = Byte();
     return b == 255 ? Int() : b * scale / 127;
   }
-  bool AtEnd() const { return pos_ >= size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
 };
 
 void Monsters(TReader& in) {

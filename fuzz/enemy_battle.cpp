@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "database/database.h"
+#include "fuzz/fuzz_input.h"
 #include "media/board.h"
 #include "platform/random.h"
 #include "state/battle/auto_battle.h"
@@ -28,29 +29,7 @@ constexpr int32_t kMonsters = 3;
 constexpr int32_t kSkills = 3;
 constexpr int32_t kHeroes = 3;
 
-// Values taken from the input in turn; 0 once it is used up.
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  int32_t Int() {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-    int32_t result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
-  }
-  // A small value 0 .. n - 1, or any value at all when the byte says so.
-  int32_t Pick(int32_t n) {
-    const uint8_t b = Byte();
-    return b == 255 ? Int() : b % n;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
+using TReader = fuzz::TFuzzInput;
 
 void BuildDatabase(TReader& in) {
   DbMonster->ResetCount(kMonsters);
