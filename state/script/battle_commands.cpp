@@ -67,10 +67,6 @@ constexpr int32_t kFramesPerAnimationFrame = 2;
 
 constexpr int32_t kPercent = 100;
 
-int32_t Variable(int32_t id) {
-  return GameSystem != nullptr ? GameSystem->GetVariable(id) : 0;
-}
-
 TKivgMonsterItem* EnemyAt(int32_t index) {
   return GameEnemies != nullptr ? GameEnemies->ItemAt(index) : nullptr;
 }
@@ -137,7 +133,7 @@ void CommandEnemyHp(const TKivgCommand& c) {
       amount = c.Param(3);
       break;
     case amVariable:
-      amount = Variable(c.Param(3));
+      amount = VariableValue(c.Param(3));
       break;
     case amPercentOfHp: {
       // Wide: a large percent of a large HP must not overflow; clamped back to the range.
@@ -171,7 +167,7 @@ void CommandEnemySp(const TKivgCommand& c) {
   if (c.Param(2) == amConstant)
     amount = c.Param(3);
   else if (c.Param(2) == amVariable)
-    amount = Variable(c.Param(3));
+    amount = VariableValue(c.Param(3));
   if (c.Param(1) == cwAdd)
     enemy->GainSp(amount);
   else if (c.Param(1) == cwRemove)
@@ -228,8 +224,8 @@ bool BattleCondition(const TKivgCommand& c) {
       return c.Param(2) == 0 ? on : !on;
     }
     case bbVariable: {
-      const int32_t operand = c.Param(2) == 0 ? c.Param(3) : Variable(c.Param(3));
-      return CompareByOp(Variable(c.Param(1)), c.Param(4), operand, false);
+      const int32_t operand = c.Param(2) == 0 ? c.Param(3) : VariableValue(c.Param(3));
+      return CompareByOp(VariableValue(c.Param(1)), c.Param(4), operand, false);
     }
     case bbHeroActs: {
       const TKivgPlayerItem* hero = Hero(c.Param(1));
